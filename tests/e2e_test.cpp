@@ -1,0 +1,312 @@
+// End-to-end tests: the built game-menu binary in a private X server, looked at
+// and handled the way a desktop does.
+// Before the X11 headers, whose None and Bool macros clash with it.
+#include <gtest/gtest.h>
+
+#include "harness/font_reference.h"
+#include "harness/harness.h"
+
+#include <GL/glx.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace harness;
+
+namespace {
+
+const std::vector<std::string> labels = {"New Game", "Load Game", "Options"};
+
+// Where a label must stand in the window: its raster position, in window pixels.
+struct Placement {
+    int left;             // pixels from the left edge
+    int baselineFromTop;  // pixels from the top edge down to the baseline
+};
+
+// The menu as it must look: black, with each label's glyphs at its placement.
+Image expectedMenu(int width, int height, const std::vector<Placement>& placements,
+                   const std::map<std::string, Glyphs>& glyphs)
+{
+    Image image(width, height, 0x000000);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        for (const LitPixel& p : glyphs.at(labels[i])) {
+            const int x = placements[i].left + p.right;
+            const int y = placements[i].baselineFromTop - 1 - p.up;
+            if (x >= 0 && x < width && y >= 0 && y < height) {
+                image.at(x, y) = 0xffffff;
+            }
+        }
+    }
+    return image;
+}
+
+std::string testName()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+void expectFrame(const Image& expected, const Image& actual, const std::string& what)
+{
+    if (const auto difference = compareFrames(expected, actual, testName() + "-" + what)) {
+        ADD_FAILURE() << what << ": the frame is not the expected one\n" << *difference;
+    }
+}
+
+class Menu : public ::testing::Test {
+protected:
+    // Starts the program with these arguments ("$DISPLAY" stands for the
+    // private server's name) and waits for its first frame.
+    void start(const std::vector<std::string>& args = {}, bool withDisplayVariable = true)
+    {
+        xvfb = std::make_unique<Xvfb>();
+        glyphs = renderHelvetica18(xvfb->display(), labels);
+        desktop = std::make_unique<Desktop>(xvfb->display());
+
+        std::vector<std::string> argv = {GAME_MENU_BINARY};
+        for (const std::string& a : args) {
+            argv.push_back(a == "$DISPLAY" ? xvfb->display() : a);
+        }
+        std::vector<std::string> env;
+        if (withDisplayVariable) {
+            env.push_back("DISPLAY=" + xvfb->display());
+        }
+        program = std::make_unique<Process>(argv, env);
+        window = desktop->waitForWindow("Game Menu");
+        desktop->watch(window);
+        // With no window manager the toolkit may leave the window partly off screen.
+        desktop->move(window, 0, 0);
+        first = redraw();
+    }
+
+    // Makes the toolkit ask for a redraw by unmapping and mapping the window,
+    // and returns the frame the program then draws.
+    Image redraw()
+    {
+        desktop->resetFrames();
+        desktop->unmapAndMap(window);
+        EXPECT_TRUE(desktop->waitFrame()) << "no frame drawn after the window was mapped again";
+        return desktop->capture(window);
+    }
+
+    // Resizes the window and returns the frame it settles on, which must be
+    // the menu at these placements.
+    Image resizeTo(int width, int height, const std::vector<Placement>& placements)
+    {
+        desktop->resetFrames();
+        desktop->resize(window, width, height);
+        EXPECT_TRUE(desktop->waitFrame()) << "no frame drawn after resizing to " << width << "x" << height;
+        return desktop->settle(window, expectedMenu(width, height, placements, glyphs));
+    }
+
+    // Every test ends like a desktop session: the window is closed, and the
+    // program must then leave quietly, having printed and written nothing.
+    void TearDown() override
+    {
+        if (!program || window == 0 || !program->running()) {
+            return;
+        }
+        desktop->close(window);
+        const auto status = program->waitExit(milliseconds(2000));
+        ASSERT_TRUE(status) << "still running 2 s after its window was closed";
+        EXPECT_EQ(describeStatus(*status), "exit 0");
+        EXPECT_EQ(program->output(), "") << "the program must print nothing";
+        EXPECT_TRUE(program->filesCreated().empty()) << "created " << program->filesCreated().front();
+    }
+
+    std::unique_ptr<Xvfb> xvfb;
+    std::unique_ptr<Desktop> desktop;
+    std::unique_ptr<Process> program;
+    std::map<std::string, Glyphs> glyphs;
+    Window window = 0;
+    Image first;
+};
+
+TEST_F(Menu, OpensOneDoubleBufferedRgbaWindowOf640x480TitledGameMenu)
+{
+    start();
+
+    EXPECT_EQ(desktop->waitForWindows("Game Menu").size(), 1U);
+    const XWindowAttributes a = desktop->attributes(window);
+    EXPECT_EQ(a.width, 640);
+    EXPECT_EQ(a.height, 480);
+
+    XVisualInfo wanted{};
+    wanted.visualid = XVisualIDFromVisual(a.visual);
+    int count = 0;
+    XVisualInfo* info = XGetVisualInfo(desktop->display(), VisualIDMask, &wanted, &count);
+    ASSERT_NE(info, nullptr);
+    int doubleBuffer = 0;
+    int rgba = 0;
+    int red = 0;
+    glXGetConfig(desktop->display(), info, GLX_DOUBLEBUFFER, &doubleBuffer);
+    glXGetConfig(desktop->display(), info, GLX_RGBA, &rgba);
+    glXGetConfig(desktop->display(), info, GLX_RED_SIZE, &red);
+    XFree(info);
+    EXPECT_TRUE(doubleBuffer) << "visual 0x" << std::hex << wanted.visualid << " is single-buffered";
+    EXPECT_TRUE(rgba) << "visual 0x" << std::hex << wanted.visualid << " is colour-indexed";
+    EXPECT_GE(red, 8);
+}
+
+TEST_F(Menu, FirstFrameShowsTheThreeLabelsWhiteOnBlackOneUnitAPixel)
+{
+    start();
+    // "New Game" above "Load Game" above "Options", on one left edge.
+    expectFrame(expectedMenu(640, 480, {{250, 80}, {250, 180}, {250, 280}}, glyphs), first, "first-frame");
+}
+
+struct Size {
+    const char* name;
+    int width;
+    int height;
+    std::vector<Placement> placements;  // the canvas positions, scaled to this size
+};
+
+class MenuResized : public Menu, public ::testing::WithParamInterface<Size> {};
+
+TEST_P(MenuResized, StretchesTheLayoutWhileGlyphsKeepTheirSize)
+{
+    const Size& size = GetParam();
+    start();
+
+    const Image frame = resizeTo(size.width, size.height, size.placements);
+    expectFrame(expectedMenu(size.width, size.height, size.placements, glyphs), frame, size.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MenuResized,
+                         ::testing::Values(Size{"double", 1280, 960, {{500, 160}, {500, 360}, {500, 560}}},
+                                           Size{"half", 320, 240, {{125, 40}, {125, 90}, {125, 140}}},
+                                           // Labels 10 pixels apart: they overlap, and all are drawn.
+                                           Size{"overlapping", 320, 48, {{125, 8}, {125, 18}, {125, 28}}},
+                                           Size{"wide", 1280, 480, {{500, 80}, {500, 180}, {500, 280}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The pixels of a label's box: from its raster position, the reach of its glyphs.
+Image labelBox(const Image& frame, const Placement& at, const Glyphs& glyphs)
+{
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+    for (const LitPixel& p : glyphs) {
+        left = std::min(left, p.right);
+        right = std::max(right, p.right);
+        bottom = std::min(bottom, p.up);
+        top = std::max(top, p.up);
+    }
+    Image box(right - left + 1, top - bottom + 1);
+    for (int y = 0; y < box.height; ++y) {
+        for (int x = 0; x < box.width; ++x) {
+            box.at(x, y) = frame.at(at.left + left + x, at.baselineFromTop - 1 - top + y);
+        }
+    }
+    return box;
+}
+
+TEST_F(Menu, GlyphsKeepTheirPixelsWhenTheWindowDoubles)
+{
+    start();
+    const std::vector<Placement> small = {{250, 80}, {250, 180}, {250, 280}};
+    const std::vector<Placement> large = {{500, 160}, {500, 360}, {500, 560}};
+    const Image doubled = resizeTo(1280, 960, large);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const Glyphs& g = glyphs.at(labels[i]);
+        expectFrame(labelBox(first, small[i], g), labelBox(doubled, large[i], g), "label-" + std::to_string(i));
+    }
+}
+
+TEST_F(Menu, ResizingBackRestoresTheFirstFrame)
+{
+    start();
+    resizeTo(1280, 960, {{500, 160}, {500, 360}, {500, 560}});
+    resizeTo(320, 48, {{125, 8}, {125, 18}, {125, 28}});
+    expectFrame(first, resizeTo(640, 480, {{250, 80}, {250, 180}, {250, 280}}), "back-to-640x480");
+}
+
+TEST_F(Menu, EveryRedrawAtOneSizeGivesTheSameFrame)
+{
+    start();
+    for (int i = 0; i < 10; ++i) {
+        expectFrame(first, redraw(), "after-remap-" + std::to_string(i));
+
+        desktop->resetFrames();
+        desktop->coverAndUncover(window);
+        ASSERT_TRUE(desktop->waitFrame()) << "no frame drawn after the window was uncovered";
+        expectFrame(first, desktop->capture(window), "after-uncover-" + std::to_string(i));
+    }
+}
+
+struct CommandLine {
+    const char* name;
+    std::vector<std::string> args;
+    bool displayVariable;
+};
+
+class MenuCommandLine : public Menu, public ::testing::WithParamInterface<CommandLine> {};
+
+TEST_P(MenuCommandLine, ToolkitOptionsAreTakenAndTheRestIgnored)
+{
+    start(GetParam().args, GetParam().displayVariable);
+
+    const XWindowAttributes a = desktop->attributes(window);
+    EXPECT_EQ(a.width, 640);
+    EXPECT_EQ(a.height, 480);
+    expectFrame(expectedMenu(640, 480, {{250, 80}, {250, 180}, {250, 280}}, glyphs), first, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, MenuCommandLine,
+    ::testing::Values(CommandLine{"geometry_size", {"-geometry", "200x100"}, true},
+                      CommandLine{"geometry_size_and_place", {"-geometry", "1024x768+30+40"}, true},
+                      CommandLine{"display_option", {"-display", "$DISPLAY"}, false},
+                      CommandLine{"unknown_words", {"new", "game", "--level=3", "-x", "", "--"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Menu, KeysButtonsAndPointerMotionChangeNothing)
+{
+    start();
+
+    for (const int y : {10, 100, 240, 301, 400, 479}) {
+        desktop->pointerTo(320, y);
+    }
+    for (const char* key : {"Escape", "Return", "space", "q", "Up", "Down", "Tab", "F1"}) {
+        desktop->key(key);
+    }
+    // Left at y > 300 is what would leave the menu, were a mouse handler connected.
+    desktop->click(Button1, 320, 400);
+    desktop->click(Button1, 320, 100);
+    desktop->click(Button2, 320, 400);
+    desktop->click(Button3, 320, 400);
+    desktop->click(Button4, 320, 400);
+    desktop->click(Button5, 320, 400);
+
+    // Events reach the program in order, so the frame drawn for this later
+    // exposure shows whatever the input did.
+    expectFrame(first, redraw(), "after-input");
+    EXPECT_TRUE(program->running());
+}
+
+TEST_F(Menu, DrawsNothingAndUsesNoCpuWhileNothingHappens)
+{
+    start();
+    const long before = program->cpuTicks();
+    EXPECT_FALSE(desktop->waitFrame(milliseconds(1000))) << "drew a frame nobody asked for";
+    EXPECT_LE(program->cpuTicks() - before, 1) << "CPU clock ticks used over 1 s of quiet";
+}
+
+TEST_F(Menu, ClosingTheWindowEndsTheProcessPromptlyWithStatus0)
+{
+    start();
+    const auto closed = Clock::now();
+    desktop->close(window);
+    const auto status = program->waitExit(milliseconds(2000));
+    ASSERT_TRUE(status) << "still running 2 s after its window was closed";
+    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - closed);
+    EXPECT_EQ(describeStatus(*status), "exit 0");
+    EXPECT_LT(took.count(), 500) << "ms from WM_DELETE_WINDOW to exit";
+    EXPECT_EQ(program->output(), "");
+    EXPECT_TRUE(program->filesCreated().empty());
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "font_reference.h"
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+
+#include <stdexcept>
+
+namespace harness {
+
+std::map<std::string, Glyphs> renderHelvetica18(const std::string& display, const std::vector<std::string>& texts)
+{
+    constexpr int width = 400;
+    constexpr int height = 100;
+    constexpr int originX = 20;
+    constexpr int originY = 40;
+
+    std::string name = "font-reference";
+    std::string option = "-display";
+    std::string value = display;
+    char* argv[] = {name.data(), option.data(), value.data(), nullptr};
+    int argc = 3;
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB);
+    glutInitWindowSize(width, height);
+    const int window = glutCreateWindow("font reference");
+
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, width, 0, height);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glReadBuffer(GL_BACK);
+
+    std::map<std::string, Glyphs> result;
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
+    for (const std::string& text : texts) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor3f(1, 1, 1);
+        glRasterPos2i(originX, originY);
+        for (char c : text) {
+            glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, static_cast<unsigned char>(c));
+        }
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        Glyphs& glyphs = result[text];
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+                if (p[0] != 0 || p[1] != 0 || p[2] != 0) {
+                    if (p[0] != 255 || p[1] != 255 || p[2] != 255) {
+                        throw std::runtime_error("font reference: \"" + text + "\" drew a pixel neither black nor white");
+                    }
+                    if (x == 0 || y == 0 || x == width - 1 || y == height - 1) {
+                        throw std::runtime_error("font reference: \"" + text + "\" does not fit its window");
+                    }
+                    glyphs.push_back({x - originX, y - originY});
+                }
+            }
+        }
+        if (glyphs.empty()) {
+            throw std::runtime_error("font reference: \"" + text + "\" drew nothing");
+        }
+    }
+    glutDestroyWindow(window);
+    glutExit();
+    return result;
+}
+
+}  // namespace harness

@@ -1,0 +1,645 @@
+#include "harness.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace harness {
+namespace {
+
+[[noreturn]] void fail(const std::string& what)
+{
+    throw std::runtime_error(what);
+}
+
+[[noreturn]] void failErrno(const std::string& what)
+{
+    fail(what + ": " + std::strerror(errno));
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Waits until fd is readable; false when the deadline passes first.
+bool waitReadable(int fd, const Deadline& deadline)
+{
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int n = poll(&p, 1, deadline.remainingMs());
+        if (n > 0) {
+            return true;
+        }
+        if (n == 0) {
+            return false;
+        }
+        if (errno != EINTR) {
+            failErrno("poll");
+        }
+    }
+}
+
+std::string hex(std::uint32_t rgb)
+{
+    std::ostringstream s;
+    s << '#' << std::hex << std::setw(6) << std::setfill('0') << rgb;
+    return s.str();
+}
+
+std::string safeFileName(std::string name)
+{
+    for (char& c : name) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.')) {
+            c = '_';
+        }
+    }
+    return name;
+}
+
+// Test failures should report X errors, not end the test process.
+int recordXError(Display* dpy, XErrorEvent* e)
+{
+    char text[256];
+    XGetErrorText(dpy, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "harness: X error: %s (request %d, resource 0x%lx)\n", text, e->request_code,
+                 e->resourceid);
+    return 0;
+}
+
+}  // namespace
+
+int Deadline::remainingMs() const
+{
+    const auto left = std::chrono::duration_cast<milliseconds>(end_ - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+void writePng(const Image& image, const std::string& path)
+{
+    std::vector<png_byte> rgb;
+    rgb.reserve(image.pixels.size() * 3);
+    for (std::uint32_t p : image.pixels) {
+        rgb.push_back(static_cast<png_byte>(p >> 16));
+        rgb.push_back(static_cast<png_byte>(p >> 8));
+        rgb.push_back(static_cast<png_byte>(p));
+    }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGB;
+    if (png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
+        fail("cannot write " + path + ": " + png.message);
+    }
+}
+
+std::string outputPath(const std::string& fileName)
+{
+    const fs::path dir = HARNESS_OUTPUT_DIR;
+    fs::create_directories(dir);
+    return (dir / safeFileName(fileName)).string();
+}
+
+std::optional<std::string> compareFrames(const Image& expected, const Image& actual, const std::string& name)
+{
+    std::ostringstream msg;
+    if (expected.width != actual.width || expected.height != actual.height) {
+        msg << "frame is " << actual.width << "x" << actual.height << ", expected " << expected.width << "x"
+            << expected.height;
+    } else {
+        Image diff(actual.width, actual.height);
+        long count = 0;
+        for (int y = 0; y < actual.height; ++y) {
+            for (int x = 0; x < actual.width; ++x) {
+                const std::uint32_t e = expected.at(x, y);
+                const std::uint32_t a = actual.at(x, y);
+                if (e == a) {
+                    diff.at(x, y) = (a & 0xfefefe) >> 2;  // dimmed context
+                    continue;
+                }
+                diff.at(x, y) = 0xff0000;
+                if (count++ < 5) {
+                    msg << "  at (" << x << ", " << y << "): expected " << hex(e) << ", seen " << hex(a) << "\n";
+                }
+            }
+        }
+        if (count == 0) {
+            return std::nullopt;
+        }
+        msg.str(std::to_string(count) + " pixels differ, first ones:\n" + msg.str());
+        msg.seekp(0, std::ios::end);
+        const std::string diffPath = outputPath(name + "-diff.png");
+        writePng(diff, diffPath);
+        msg << "  differences marked red in " << diffPath << "\n";
+    }
+    const std::string expectedPath = outputPath(name + "-expected.png");
+    const std::string actualPath = outputPath(name + "-actual.png");
+    writePng(expected, expectedPath);
+    writePng(actual, actualPath);
+    msg << "\n  expected frame: " << expectedPath << "\n  seen frame:     " << actualPath;
+    return msg.str();
+}
+
+// ---------------------------------------------------------------- Xvfb
+
+Xvfb::Xvfb(const std::string& screen)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        failErrno("pipe2");
+    }
+    pid_ = fork();
+    if (pid_ < 0) {
+        failErrno("fork");
+    }
+    if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        fcntl(fds[1], F_SETFD, 0);
+        const int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, STDIN_FILENO);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        const std::string fd = std::to_string(fds[1]);
+        execl(HARNESS_XVFB, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+              "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    const Deadline deadline(milliseconds(10000));
+    char c = 0;
+    while (waitReadable(fds[0], deadline) && read(fds[0], &c, 1) == 1 && c != '\n') {
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty() || c != '\n') {
+        kill();
+        fail(std::string("Xvfb (") + HARNESS_XVFB + ") did not report a display within 10 s");
+    }
+    display_ = ":" + number;
+}
+
+Xvfb::~Xvfb()
+{
+    kill();
+}
+
+void Xvfb::kill()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+}
+
+// ---------------------------------------------------------------- Process
+
+Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env)
+{
+    char tmpl[] = "/tmp/game-menu-test.XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) {
+        failErrno("mkdtemp");
+    }
+    dir_ = tmpl;
+    const std::string home = dir_ + "/home";
+    fs::create_directory(home);
+
+    std::vector<std::string> envStrings = env;
+    envStrings.push_back("HOME=" + home);
+    std::vector<char*> args;
+    std::vector<char*> envp;
+    for (const auto& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    for (const auto& e : envStrings) {
+        envp.push_back(const_cast<char*>(e.c_str()));
+    }
+    envp.push_back(nullptr);
+    const std::string out = dir_ + "/stdout";
+    const std::string err = dir_ + "/stderr";
+
+    pid_ = fork();
+    if (pid_ < 0) {
+        failErrno("fork");
+    }
+    if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int in = open("/dev/null", O_RDONLY);
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || o < 0 || e < 0 || chdir(home.c_str()) != 0) {
+            _exit(126);
+        }
+        dup2(in, STDIN_FILENO);
+        dup2(o, STDOUT_FILENO);
+        dup2(e, STDERR_FILENO);
+        execve(args[0], args.data(), envp.data());
+        _exit(127);
+    }
+    pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (pidfd_ < 0) {
+        failErrno("pidfd_open");
+    }
+}
+
+Process::~Process()
+{
+    if (!status_) {
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    close(pidfd_);
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+}
+
+std::optional<int> Process::waitExit(milliseconds deadline)
+{
+    if (!status_ && waitReadable(pidfd_, Deadline(deadline))) {
+        int status = 0;
+        if (waitpid(pid_, &status, 0) == pid_) {
+            status_ = status;
+        }
+    }
+    return status_;
+}
+
+bool Process::running()
+{
+    return !waitExit(milliseconds(0));
+}
+
+long Process::cpuTicks() const
+{
+    const std::string stat = readFile("/proc/" + std::to_string(pid_) + "/stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) {
+        fail("cannot read /proc/" + std::to_string(pid_) + "/stat");
+    }
+    std::istringstream fields(stat.substr(close + 2));
+    std::string skip;
+    long utime = 0;
+    long stime = 0;
+    for (int i = 0; i < 11; ++i) {
+        fields >> skip;  // state ... cmajflt
+    }
+    fields >> utime >> stime;
+    return utime + stime;
+}
+
+long Process::residentKiB() const
+{
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    fail("no VmRSS for process " + std::to_string(pid_));
+}
+
+std::string Process::stdoutText() const
+{
+    return readFile(dir_ + "/stdout");
+}
+
+std::string Process::stderrText() const
+{
+    return readFile(dir_ + "/stderr");
+}
+
+std::string Process::output() const
+{
+    return stdoutText() + stderrText();
+}
+
+std::vector<std::string> Process::filesCreated() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_ + "/home")) {
+        names.push_back(fs::relative(entry.path(), dir_ + "/home").string());
+    }
+    return names;
+}
+
+std::string describeStatus(int status)
+{
+    if (WIFEXITED(status)) {
+        return "exit " + std::to_string(WEXITSTATUS(status));
+    }
+    if (WIFSIGNALED(status)) {
+        return std::string("signal ") + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) +
+               (WCOREDUMP(status) ? ", core dumped)" : ")");
+    }
+    return "status " + std::to_string(status);
+}
+
+// ---------------------------------------------------------------- Desktop
+
+Desktop::Desktop(const std::string& display)
+{
+    XSetErrorHandler(recordXError);
+    dpy_ = XOpenDisplay(display.c_str());
+    if (dpy_ == nullptr) {
+        fail("cannot open display " + display);
+    }
+    int major = 0;
+    int minor = 0;
+    int opcode = 0;
+    int error = 0;
+    if (!XTestQueryExtension(dpy_, &opcode, &major, &major, &minor)) {
+        fail("the X server has no XTEST extension");
+    }
+    if (!XDamageQueryExtension(dpy_, &damageEvent_, &error)) {
+        fail("the X server has no DAMAGE extension");
+    }
+    XDamageQueryVersion(dpy_, &major, &minor);
+    XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask);
+}
+
+Desktop::~Desktop()
+{
+    XCloseDisplay(dpy_);
+}
+
+void Desktop::sync() const
+{
+    XSync(dpy_, False);
+}
+
+std::string Desktop::title(Window w) const
+{
+    char* name = nullptr;
+    std::string result;
+    if (XFetchName(dpy_, w, &name) != 0 && name != nullptr) {
+        result = name;
+        XFree(name);
+    }
+    return result;
+}
+
+XWindowAttributes Desktop::attributes(Window w) const
+{
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(dpy_, w, &a) == 0) {
+        fail("cannot read the attributes of window " + std::to_string(w));
+    }
+    return a;
+}
+
+std::vector<Window> Desktop::waitForWindows(const std::string& wanted, milliseconds deadline)
+{
+    const Deadline until(deadline);
+    for (;;) {
+        // Events so far are answered by the look below; later ones wake the wait.
+        XEvent ev;
+        while (XPending(dpy_) > 0) {
+            XNextEvent(dpy_, &ev);
+        }
+        std::vector<Window> found;
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &count);
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(dpy_, children[i], &a) != 0 && a.map_state == IsViewable &&
+                title(children[i]) == wanted) {
+                found.push_back(children[i]);
+            }
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (!found.empty()) {
+            return found;
+        }
+        if (XPending(dpy_) == 0 && !waitReadable(ConnectionNumber(dpy_), until)) {
+            fail("no mapped window titled \"" + wanted + "\" within " + std::to_string(deadline.count()) + " ms");
+        }
+    }
+}
+
+Window Desktop::waitForWindow(const std::string& wanted, milliseconds deadline)
+{
+    return waitForWindows(wanted, deadline).front();
+}
+
+void Desktop::watch(Window w)
+{
+    if (damage_ != 0) {
+        XDamageDestroy(dpy_, damage_);
+    }
+    watched_ = w;
+    damage_ = XDamageCreate(dpy_, w, XDamageReportNonEmpty);
+    XSelectInput(dpy_, w, StructureNotifyMask);
+    resetFrames();
+}
+
+void Desktop::resetFrames()
+{
+    // A notify that arrives after the subtract means drawing landed since,
+    // and the region is not empty again: subtract once more.
+    XEvent ev;
+    bool drained = true;
+    while (drained) {
+        XDamageSubtract(dpy_, damage_, None, None);
+        XSync(dpy_, False);
+        drained = false;
+        while (XCheckTypedEvent(dpy_, damageEvent_ + XDamageNotify, &ev)) {
+            drained = true;
+        }
+    }
+}
+
+bool Desktop::waitFrame(milliseconds deadline)
+{
+    const Deadline until(deadline);
+    for (;;) {
+        while (XPending(dpy_) > 0) {
+            XEvent ev;
+            XNextEvent(dpy_, &ev);
+            if (ev.type == damageEvent_ + XDamageNotify) {
+                return true;
+            }
+        }
+        if (!waitReadable(ConnectionNumber(dpy_), until)) {
+            return false;
+        }
+    }
+}
+
+Image Desktop::capture(Window w) const
+{
+    const XWindowAttributes a = attributes(w);
+    XImage* xi = XGetImage(dpy_, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                           AllPlanes, ZPixmap);
+    if (xi == nullptr) {
+        fail("cannot read the pixels of window " + std::to_string(w) + " (is it wholly on screen?)");
+    }
+    if (xi->red_mask != 0xff0000 || xi->green_mask != 0xff00 || xi->blue_mask != 0xff) {
+        XDestroyImage(xi);
+        fail("window visual is not 8-bit-per-channel RGB");
+    }
+    Image image(a.width, a.height);
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            image.at(x, y) = static_cast<std::uint32_t>(XGetPixel(xi, x, y) & 0xffffff);
+        }
+    }
+    XDestroyImage(xi);
+    return image;
+}
+
+Image Desktop::settle(Window w, const Image& expected, milliseconds deadline)
+{
+    const Deadline until(deadline);
+    for (;;) {
+        // Reset before reading, so that a frame landing after the read is seen.
+        resetFrames();
+        Image seen = capture(w);
+        if (seen == expected || !waitFrame(milliseconds(until.remainingMs()))) {
+            return seen;
+        }
+    }
+}
+
+void Desktop::waitForEvent(Window w, int type, milliseconds deadline)
+{
+    const Deadline until(deadline);
+    for (;;) {
+        XEvent ev;
+        if (XCheckTypedWindowEvent(dpy_, w, type, &ev)) {
+            return;
+        }
+        if (!waitReadable(ConnectionNumber(dpy_), until)) {
+            fail("X event " + std::to_string(type) + " for window " + std::to_string(w) + " did not arrive");
+        }
+        XEventsQueued(dpy_, QueuedAfterReading);
+    }
+}
+
+void Desktop::move(Window w, int x, int y)
+{
+    const XWindowAttributes a = attributes(w);
+    if (a.x == x && a.y == y) {
+        return;
+    }
+    XMoveWindow(dpy_, w, x, y);
+    waitForEvent(w, ConfigureNotify, defaultDeadline);
+}
+
+void Desktop::resize(Window w, int width, int height)
+{
+    const XWindowAttributes a = attributes(w);
+    if (a.width == width && a.height == height) {
+        return;
+    }
+    XResizeWindow(dpy_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    waitForEvent(w, ConfigureNotify, defaultDeadline);
+}
+
+void Desktop::unmapAndMap(Window w)
+{
+    XUnmapWindow(dpy_, w);
+    waitForEvent(w, UnmapNotify, defaultDeadline);
+    XMapWindow(dpy_, w);
+    waitForEvent(w, MapNotify, defaultDeadline);
+}
+
+void Desktop::coverAndUncover(Window w)
+{
+    const XWindowAttributes a = attributes(w);
+    XSetWindowAttributes cover{};
+    cover.override_redirect = True;
+    cover.background_pixel = 0xff00ff;  // loud, should it ever show in a frame
+    const Window c = XCreateWindow(dpy_, DefaultRootWindow(dpy_), a.x, a.y, static_cast<unsigned>(a.width),
+                                   static_cast<unsigned>(a.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                   CWOverrideRedirect | CWBackPixel, &cover);
+    XSelectInput(dpy_, c, StructureNotifyMask | ExposureMask);
+    XMapRaised(dpy_, c);
+    waitForEvent(c, Expose, defaultDeadline);
+    XDestroyWindow(dpy_, c);
+    waitForEvent(c, DestroyNotify, defaultDeadline);
+}
+
+void Desktop::close(Window w)
+{
+    const Atom protocols = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(dpy_, "WM_DELETE_WINDOW", False);
+    Atom* list = nullptr;
+    int count = 0;
+    bool offered = false;
+    if (XGetWMProtocols(dpy_, w, &list, &count) != 0) {
+        for (int i = 0; i < count; ++i) {
+            offered = offered || list[i] == deleteWindow;
+        }
+        XFree(list);
+    }
+    if (!offered) {
+        fail("window does not take WM_DELETE_WINDOW; a window manager would have to kill its client");
+    }
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = protocols;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(deleteWindow);
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy_, w, False, NoEventMask, &ev);
+    XSync(dpy_, False);
+}
+
+void Desktop::pointerTo(int x, int y)
+{
+    XTestFakeMotionEvent(dpy_, -1, x, y, CurrentTime);
+    XSync(dpy_, False);
+}
+
+void Desktop::click(unsigned button, int x, int y)
+{
+    pointerTo(x, y);
+    XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
+    XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
+    XSync(dpy_, False);
+}
+
+void Desktop::key(const char* keysymName)
+{
+    const KeySym sym = XStringToKeysym(keysymName);
+    const KeyCode code = XKeysymToKeycode(dpy_, sym);
+    if (sym == NoSymbol || code == 0) {
+        fail(std::string("no key for ") + keysymName);
+    }
+    XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+    XSync(dpy_, False);
+}
+
+}  // namespace harness

@@ -1,0 +1,163 @@
+// Drives a real X11 program the way a desktop does: a private Xvfb, the program
+// started in it, its window found by title, its pixels read back, real input
+// sent through XTest, and closing it like a window manager. Every wait has a
+// deadline; nothing sleeps a fixed time and hopes.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How long any single wait may take before the harness gives up.
+constexpr milliseconds defaultDeadline{5000};
+
+// A frame as 0xRRGGBB pixels, row 0 at the top.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    Image() = default;
+    Image(int w, int h, std::uint32_t fill = 0) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+    std::uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    bool operator==(const Image& o) const { return width == o.width && height == o.height && pixels == o.pixels; }
+    bool operator!=(const Image& o) const { return !(*this == o); }
+};
+
+void writePng(const Image& image, const std::string& path);
+
+// Where failing tests leave their frames: <build>/test-output, made on first use.
+std::string outputPath(const std::string& fileName);
+
+// Compares two frames. On a difference, returns a message naming the first
+// differing pixels (where, expected, seen) and the PNGs it wrote for both
+// frames; on a match, returns nothing.
+std::optional<std::string> compareFrames(const Image& expected, const Image& actual, const std::string& name);
+
+// A private X server on a display number it picks itself (-displayfd), so any
+// number of servers can run side by side. Killed when this goes out of scope.
+class Xvfb {
+public:
+    explicit Xvfb(const std::string& screen = "1600x1200x24");
+    ~Xvfb();
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    const std::string& display() const { return display_; }
+    pid_t pid() const { return pid_; }
+    void kill();
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// A child process with a clean environment, its own empty working directory
+// (also its HOME) and its output captured in files outside that directory.
+class Process {
+public:
+    Process(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Waits for the process to end; returns its wait status, or nothing on timeout.
+    std::optional<int> waitExit(milliseconds deadline = defaultDeadline);
+    bool running();
+    // User plus system CPU time so far, in clock ticks.
+    long cpuTicks() const;
+    long residentKiB() const;
+    std::string output() const;  // stdout followed by stderr
+    std::string stdoutText() const;
+    std::string stderrText() const;
+    // Names of the entries the process left in its working directory.
+    std::vector<std::string> filesCreated() const;
+
+private:
+    pid_t pid_ = -1;
+    int pidfd_ = -1;
+    std::optional<int> status_;
+    std::string dir_;
+};
+
+// Describes a wait status for messages: "exit 0", "signal 11", ...
+std::string describeStatus(int status);
+
+// An Xlib connection to the test's server, acting as the desktop around the
+// program: window manager, input devices and screen reader in one.
+class Desktop {
+public:
+    explicit Desktop(const std::string& display);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    Display* display() const { return dpy_; }
+
+    // Top-level windows with this title, waiting until at least one is mapped.
+    std::vector<Window> waitForWindows(const std::string& title, milliseconds deadline = defaultDeadline);
+    Window waitForWindow(const std::string& title, milliseconds deadline = defaultDeadline);
+    std::string title(Window w) const;
+    XWindowAttributes attributes(Window w) const;
+
+    // Starts counting the window's drawing (Damage), so that frames can be awaited.
+    void watch(Window w);
+    // Forgets drawing seen so far; the next waitFrame waits for new drawing.
+    void resetFrames();
+    // Waits until the watched window has been drawn to since the last reset.
+    bool waitFrame(milliseconds deadline = defaultDeadline);
+    // Reads the window's visible contents; the window must be wholly on screen.
+    Image capture(Window w) const;
+    // After a resize the toolkit may still present a frame or two laid out for
+    // the old size before it handles the new one. Waits, frame by frame, for
+    // the window to show the expected frame, and returns the last one seen.
+    Image settle(Window w, const Image& expected, milliseconds deadline = defaultDeadline);
+
+    // Window-manager actions. Each waits until the server has applied it.
+    void move(Window w, int x, int y);
+    void resize(Window w, int width, int height);
+    void unmapAndMap(Window w);
+    void coverAndUncover(Window w);
+    void close(Window w);  // WM_DELETE_WINDOW, as a window manager sends it
+
+    // Input, through XTest, as if from real devices.
+    void pointerTo(int x, int y);
+    void click(unsigned button, int x, int y);
+    void key(const char* keysymName);
+
+    void sync() const;
+
+private:
+    void waitForEvent(Window w, int type, milliseconds deadline);
+
+    Display* dpy_ = nullptr;
+    Window watched_ = 0;
+    Damage damage_ = 0;
+    int damageEvent_ = 0;
+};
+
+// Helper for loops that poll: true while the deadline has not passed.
+class Deadline {
+public:
+    explicit Deadline(milliseconds d) : end_(Clock::now() + d) {}
+    bool expired() const { return Clock::now() >= end_; }
+    int remainingMs() const;
+
+private:
+    Clock::time_point end_;
+};
+
+}  // namespace harness
