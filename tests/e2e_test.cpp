@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 using namespace harness;
 
@@ -73,7 +74,11 @@ protected:
             env.push_back("DISPLAY=" + xvfb->display());
         }
         program = std::make_unique<Process>(argv, env);
-        window = desktop->waitForWindow("Game Menu");
+        try {
+            window = desktop->waitForWindow("Game Menu");
+        } catch (const std::exception& e) {
+            throw std::runtime_error(e.what() + std::string("; the program ") + program->describe());
+        }
         desktop->watch(window);
         // With no window manager the toolkit may leave the window partly off screen.
         desktop->move(window, 0, 0);
@@ -84,9 +89,7 @@ protected:
     // and returns the frame the program then draws.
     Image redraw()
     {
-        desktop->resetFrames();
-        desktop->unmapAndMap(window);
-        EXPECT_TRUE(desktop->waitFrame()) << "no frame drawn after the window was mapped again";
+        EXPECT_TRUE(desktop->redraw(window)) << "no frame drawn after the window was mapped again";
         return desktop->capture(window);
     }
 

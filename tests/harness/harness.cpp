@@ -229,9 +229,13 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
 
     std::vector<std::string> envStrings = env;
     envStrings.push_back("HOME=" + home);
+    std::vector<std::string> command = argv;
+    if (command.at(0).find('/') != std::string::npos) {
+        command[0] = fs::absolute(command[0]).string();  // the child runs elsewhere
+    }
     std::vector<char*> args;
     std::vector<char*> envp;
-    for (const auto& a : argv) {
+    for (const auto& a : command) {
         args.push_back(const_cast<char*>(a.c_str()));
     }
     args.push_back(nullptr);
@@ -258,6 +262,8 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
         dup2(o, STDOUT_FILENO);
         dup2(e, STDERR_FILENO);
         execve(args[0], args.data(), envp.data());
+        const std::string why = std::string("cannot run ") + args[0] + ": " + std::strerror(errno) + "\n";
+        (void)!write(STDERR_FILENO, why.data(), why.size());
         _exit(127);
     }
     pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
@@ -345,6 +351,14 @@ std::vector<std::string> Process::filesCreated() const
         names.push_back(fs::relative(entry.path(), dir_ + "/home").string());
     }
     return names;
+}
+
+std::string Process::describe()
+{
+    const auto status = waitExit(milliseconds(0));
+    const std::string out = output();
+    return (status ? "ended with " + describeStatus(*status) : std::string("still running")) +
+           (out.empty() ? ", printed nothing" : ", printed:\n" + out);
 }
 
 std::string describeStatus(int status)
@@ -571,6 +585,13 @@ void Desktop::unmapAndMap(Window w)
     waitForEvent(w, UnmapNotify, defaultDeadline);
     XMapWindow(dpy_, w);
     waitForEvent(w, MapNotify, defaultDeadline);
+}
+
+bool Desktop::redraw(Window w, milliseconds deadline)
+{
+    resetFrames();
+    unmapAndMap(w);
+    return waitFrame(deadline);
 }
 
 void Desktop::coverAndUncover(Window w)

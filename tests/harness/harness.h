@@ -83,6 +83,8 @@ public:
     std::string output() const;  // stdout followed by stderr
     std::string stdoutText() const;
     std::string stderrText() const;
+    // "still running" or how it ended, with what it printed, for messages.
+    std::string describe();
     // Names of the entries the process left in its working directory.
     std::vector<std::string> filesCreated() const;
 
@@ -130,6 +132,9 @@ public:
     void move(Window w, int x, int y);
     void resize(Window w, int width, int height);
     void unmapAndMap(Window w);
+    // Unmaps and maps the window, which makes the toolkit ask for a redraw,
+    // and waits for the frame; false when none came.
+    bool redraw(Window w, milliseconds deadline = defaultDeadline);
     void coverAndUncover(Window w);
     void close(Window w);  // WM_DELETE_WINDOW, as a window manager sends it
 

@@ -1,0 +1,56 @@
+// Shows the menu where no display is at hand: runs the program in a private
+// Xvfb, saves its first frame as a PNG, then closes the window as a window
+// manager does. Exits with 0 only when the program drew and then ended cleanly.
+//
+//   menu-screenshot PROGRAM OUTPUT.png [PROGRAM ARGUMENTS...]
+#include "harness/harness.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+using namespace harness;
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s PROGRAM OUTPUT.png [PROGRAM ARGUMENTS...]\n", argv[0]);
+        return 2;
+    }
+    try {
+        const Xvfb xvfb;
+        Desktop desktop(xvfb.display());
+        std::vector<std::string> command = {argv[1]};
+        command.insert(command.end(), argv + 3, argv + argc);
+        Process program(command, {"DISPLAY=" + xvfb.display()});
+
+        Window window = 0;
+        try {
+            window = desktop.waitForWindow("Game Menu");
+        } catch (const std::exception& e) {
+            throw std::runtime_error(e.what() + std::string("; the program ") + program.describe());
+        }
+        desktop.watch(window);
+        desktop.move(window, 0, 0);
+        if (!desktop.redraw(window)) {
+            std::fprintf(stderr, "menu-screenshot: the window was never drawn\n");
+            return 1;
+        }
+        writePng(desktop.capture(window), argv[2]);
+
+        desktop.close(window);
+        const auto status = program.waitExit();
+        std::fputs(program.output().c_str(), stderr);
+        if (!status) {
+            std::fprintf(stderr, "menu-screenshot: the program did not end after its window was closed\n");
+            return 1;
+        }
+        if (describeStatus(*status) != "exit 0") {
+            std::fprintf(stderr, "menu-screenshot: the program ended with %s\n", describeStatus(*status).c_str());
+            return 1;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "menu-screenshot: %s\n", e.what());
+        return 1;
+    }
+}
