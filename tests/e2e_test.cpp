@@ -1,130 +1,13 @@
 // End-to-end tests: the built game-menu binary in a private X server, looked at
 // and handled the way a desktop does.
-// Before the X11 headers, whose None and Bool macros clash with it.
-#include <gtest/gtest.h>
-
-#include "harness/font_reference.h"
-#include "harness/harness.h"
+#include "menu_fixture.h"
 
 #include <GL/glx.h>
 #include <X11/Xutil.h>
 
-#include <algorithm>
-#include <memory>
-#include <stdexcept>
-
-using namespace harness;
-
 namespace {
 
-const std::vector<std::string> labels = {"New Game", "Load Game", "Options"};
-
-// Where a label must stand in the window: its raster position, in window pixels.
-struct Placement {
-    int left;             // pixels from the left edge
-    int baselineFromTop;  // pixels from the top edge down to the baseline
-};
-
-// The menu as it must look: black, with each label's glyphs at its placement.
-Image expectedMenu(int width, int height, const std::vector<Placement>& placements,
-                   const std::map<std::string, Glyphs>& glyphs)
-{
-    Image image(width, height, 0x000000);
-    for (size_t i = 0; i < labels.size(); ++i) {
-        for (const LitPixel& p : glyphs.at(labels[i])) {
-            const int x = placements[i].left + p.right;
-            const int y = placements[i].baselineFromTop - 1 - p.up;
-            if (x >= 0 && x < width && y >= 0 && y < height) {
-                image.at(x, y) = 0xffffff;
-            }
-        }
-    }
-    return image;
-}
-
-std::string testName()
-{
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(info->test_suite_name()) + "." + info->name();
-}
-
-void expectFrame(const Image& expected, const Image& actual, const std::string& what)
-{
-    if (const auto difference = compareFrames(expected, actual, testName() + "-" + what)) {
-        ADD_FAILURE() << what << ": the frame is not the expected one\n" << *difference;
-    }
-}
-
-class Menu : public ::testing::Test {
-protected:
-    // Starts the program with these arguments ("$DISPLAY" stands for the
-    // private server's name) and waits for its first frame.
-    void start(const std::vector<std::string>& args = {}, bool withDisplayVariable = true)
-    {
-        xvfb = std::make_unique<Xvfb>();
-        glyphs = renderHelvetica18(xvfb->display(), labels);
-        desktop = std::make_unique<Desktop>(xvfb->display());
-
-        std::vector<std::string> argv = {GAME_MENU_BINARY};
-        for (const std::string& a : args) {
-            argv.push_back(a == "$DISPLAY" ? xvfb->display() : a);
-        }
-        std::vector<std::string> env;
-        if (withDisplayVariable) {
-            env.push_back("DISPLAY=" + xvfb->display());
-        }
-        program = std::make_unique<Process>(argv, env);
-        try {
-            window = desktop->waitForWindow("Game Menu");
-        } catch (const std::exception& e) {
-            throw std::runtime_error(e.what() + std::string("; the program ") + program->describe());
-        }
-        desktop->watch(window);
-        // With no window manager the toolkit may leave the window partly off screen.
-        desktop->move(window, 0, 0);
-        first = redraw();
-    }
-
-    // Makes the toolkit ask for a redraw by unmapping and mapping the window,
-    // and returns the frame the program then draws.
-    Image redraw()
-    {
-        EXPECT_TRUE(desktop->redraw(window)) << "no frame drawn after the window was mapped again";
-        return desktop->capture(window);
-    }
-
-    // Resizes the window and returns the frame it settles on, which must be
-    // the menu at these placements.
-    Image resizeTo(int width, int height, const std::vector<Placement>& placements)
-    {
-        desktop->resetFrames();
-        desktop->resize(window, width, height);
-        EXPECT_TRUE(desktop->waitFrame()) << "no frame drawn after resizing to " << width << "x" << height;
-        return desktop->settle(window, expectedMenu(width, height, placements, glyphs));
-    }
-
-    // Every test ends like a desktop session: the window is closed, and the
-    // program must then leave quietly, having printed and written nothing.
-    void TearDown() override
-    {
-        if (!program || window == 0 || !program->running()) {
-            return;
-        }
-        desktop->close(window);
-        const auto status = program->waitExit(milliseconds(2000));
-        ASSERT_TRUE(status) << "still running 2 s after its window was closed";
-        EXPECT_EQ(describeStatus(*status), "exit 0");
-        EXPECT_EQ(program->output(), "") << "the program must print nothing";
-        EXPECT_TRUE(program->filesCreated().empty()) << "created " << program->filesCreated().front();
-    }
-
-    std::unique_ptr<Xvfb> xvfb;
-    std::unique_ptr<Desktop> desktop;
-    std::unique_ptr<Process> program;
-    std::map<std::string, Glyphs> glyphs;
-    Window window = 0;
-    Image first;
-};
+using namespace menu;
 
 TEST_F(Menu, OpensOneDoubleBufferedRgbaWindowOf640x480TitledGameMenu)
 {

@@ -229,6 +229,12 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
 
     std::vector<std::string> envStrings = env;
     envStrings.push_back("HOME=" + home);
+    // Sanitizer settings reach the program, so sanitized builds report the same way.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) {
+            envStrings.push_back(std::string(name) + "=" + value);
+        }
+    }
     std::vector<std::string> command = argv;
     if (command.at(0).find('/') != std::string::npos) {
         command[0] = fs::absolute(command[0]).string();  // the child runs elsewhere

@@ -64,8 +64,9 @@ private:
     std::string display_;
 };
 
-// A child process with a clean environment, its own empty working directory
-// (also its HOME) and its output captured in files outside that directory.
+// A child process with a clean environment (only what it is given, HOME and
+// any sanitizer options), its own empty working directory (also its HOME) and
+// its output captured in files outside that directory.
 class Process {
 public:
     Process(const std::vector<std::string>& argv, const std::vector<std::string>& env);
