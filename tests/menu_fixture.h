@@ -99,7 +99,7 @@ protected:
     // and returns the frame the program then draws.
     Image redraw()
     {
-        EXPECT_TRUE(desktop->redraw(window)) << "no frame drawn after the window was mapped again";
+        EXPECT_TRUE(desktop->redraw(window, frameDeadline)) << "no frame drawn after the window was mapped again";
         return desktop->capture(window);
     }
 
@@ -109,8 +109,8 @@ protected:
     {
         desktop->resetFrames();
         desktop->resize(window, width, height);
-        EXPECT_TRUE(desktop->waitFrame()) << "no frame drawn after resizing to " << width << "x" << height;
-        return desktop->settle(window, expectedMenu(width, height, placements, glyphs));
+        EXPECT_TRUE(desktop->waitFrame(frameDeadline)) << "no frame drawn after resizing to " << width << "x" << height;
+        return desktop->settle(window, expectedMenu(width, height, placements, glyphs), frameDeadline);
     }
 
     // Every test ends like a desktop session: the window is closed, and the
@@ -131,6 +131,7 @@ protected:
     // A command to run the program under, such as valgrind, and the waits it needs.
     std::vector<std::string> wrapper;
     milliseconds startDeadline = defaultDeadline;
+    milliseconds frameDeadline = defaultDeadline;
     milliseconds exitDeadline{2000};
 
     std::unique_ptr<Xvfb> xvfb;

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <png.h>
 #include <poll.h>
@@ -21,6 +22,7 @@
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -87,6 +89,21 @@ int recordXError(Display* dpy, XErrorEvent* e)
                  e->resourceid);
     return 0;
 }
+
+#ifdef HARNESS_LSAN_OPTIONS
+// Mesa unloads its driver when the display closes, before LeakSanitizer looks
+// at the leaks; their frames would then name no module, and no suppression
+// could match them. Preloading the driver keeps it loaded to the end.
+const std::pair<const char*, const char*> sanitizerDefaults[] = {{"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                                                 {"LSAN_OPTIONS", HARNESS_LSAN_OPTIONS},
+                                                                 {"UBSAN_OPTIONS", HARNESS_UBSAN_OPTIONS},
+                                                                 {"LD_PRELOAD", HARNESS_GL_DRIVER}};
+// The same for the tests' own freeglut windows.
+[[maybe_unused]] void* const keepDriverLoaded = dlopen(HARNESS_GL_DRIVER, RTLD_NOW | RTLD_NODELETE);
+#else
+const std::pair<const char*, const char*> sanitizerDefaults[] = {
+    {"ASAN_OPTIONS", nullptr}, {"LSAN_OPTIONS", nullptr}, {"UBSAN_OPTIONS", nullptr}};
+#endif
 
 }  // namespace
 
@@ -229,10 +246,11 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
 
     std::vector<std::string> envStrings = env;
     envStrings.push_back("HOME=" + home);
-    // Sanitizer settings reach the program, so sanitized builds report the same way.
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-        if (const char* value = std::getenv(name)) {
-            envStrings.push_back(std::string(name) + "=" + value);
+    // Sanitizer settings reach the program, so that it reports as the tests do.
+    for (const auto& [name, fallback] : sanitizerDefaults) {
+        const char* value = std::getenv(name);
+        if (value != nullptr || fallback != nullptr) {
+            envStrings.push_back(std::string(name) + "=" + (value != nullptr ? value : fallback));
         }
     }
     std::vector<std::string> command = argv;
@@ -670,3 +688,15 @@ void Desktop::key(const char* keysymName)
 }
 
 }  // namespace harness
+
+#ifdef HARNESS_LSAN_OPTIONS
+// The sanitized test processes read their settings from these hooks.
+extern "C" const char* __lsan_default_options()
+{
+    return HARNESS_LSAN_OPTIONS;
+}
+extern "C" const char* __ubsan_default_options()
+{
+    return HARNESS_UBSAN_OPTIONS;
+}
+#endif

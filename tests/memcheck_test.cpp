@@ -1,0 +1,39 @@
+// The program under valgrind's memcheck through a whole session: start, first
+// frame, a resize, a redraw and closing the window. Memcheck must find no
+// error and no block definitely lost.
+#include "menu_fixture.h"
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using namespace menu;
+
+TEST_F(Menu, MemcheckFindsNoErrorAndNothingDefinitelyLost)
+{
+    const std::string log = outputPath("memcheck-" + std::to_string(getpid()) + ".log");
+    wrapper = {VALGRIND, "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
+               "--errors-for-leak-kinds=definite", "--error-exitcode=99", "--keep-debuginfo=yes", "--log-file=" + log,
+               "--suppressions=" VALGRIND_SUPPRESSIONS};
+    startDeadline = milliseconds(60000);
+    exitDeadline = milliseconds(30000);
+    frameDeadline = milliseconds(30000);
+
+    start();
+    expectFrame(expectedMenu(640, 480, {{250, 80}, {250, 180}, {250, 280}}, glyphs), first, "under-memcheck");
+    resizeTo(1280, 960, {{500, 160}, {500, 360}, {500, 560}});
+    redraw();
+    TearDown();  // closes the window and expects exit 0, which memcheck turns into 99 on any finding
+
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("ERROR SUMMARY: 0 errors"), std::string::npos) << "see " << log << ":\n" << text.str();
+    const bool noLeaks = text.str().find("All heap blocks were freed") != std::string::npos ||
+                         text.str().find("definitely lost: 0 bytes in 0 blocks") != std::string::npos;
+    EXPECT_TRUE(noLeaks) << "see " << log << ":\n" << text.str();
+}
+
+}  // namespace
