@@ -133,12 +133,13 @@ class MenuCommandLine : public Menu, public ::testing::WithParamInterface<Comman
 
 TEST_P(MenuCommandLine, ToolkitOptionsAreTakenAndTheRestIgnored)
 {
-    start(GetParam().args, GetParam().displayVariable);
+    const CommandLine& commandLine = GetParam();
+    start(commandLine.args, commandLine.displayVariable);
 
     const XWindowAttributes a = desktop->attributes(window);
     EXPECT_EQ(a.width, 640);
     EXPECT_EQ(a.height, 480);
-    expectFrame(expectedMenu(640, 480, {{250, 80}, {250, 180}, {250, 280}}, glyphs), first, GetParam().name);
+    expectFrame(expectedMenu(640, 480, {{250, 80}, {250, 180}, {250, 280}}, glyphs), first, commandLine.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -23,6 +23,7 @@ struct BadInput {
 std::vector<BadInput> badInputs()
 {
     std::vector<std::string> many;
+    many.reserve(10000);
     for (int i = 0; i < 10000; ++i) {
         many.push_back(std::to_string(i));
     }

@@ -14,9 +14,15 @@ using namespace menu;
 TEST_F(Menu, MemcheckFindsNoErrorAndNothingDefinitelyLost)
 {
     const std::string log = outputPath("memcheck-" + std::to_string(getpid()) + ".log");
-    wrapper = {VALGRIND, "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
-               "--errors-for-leak-kinds=definite", "--error-exitcode=99", "--keep-debuginfo=yes", "--log-file=" + log,
-               "--suppressions=" VALGRIND_SUPPRESSIONS};
+    wrapper = {VALGRIND,
+               "--tool=memcheck",
+               "--leak-check=full",
+               "--show-leak-kinds=definite",
+               "--errors-for-leak-kinds=definite",
+               "--error-exitcode=99",
+               "--keep-debuginfo=yes",
+               "--log-file=" + log,
+               std::string("--suppressions=") + VALGRIND_SUPPRESSIONS};
     startDeadline = milliseconds(60000);
     exitDeadline = milliseconds(30000);
     frameDeadline = milliseconds(30000);

@@ -6,10 +6,11 @@
 // Before the X11 headers, whose None and Bool macros clash with it.
 #include <gtest/gtest.h>
 
-#include "harness/font_reference.h"
 #include "harness/harness.h"
+#include "harness/toolkit.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -30,7 +31,7 @@ struct Placement {
 
 // The menu as it must look: black, with each label's glyphs at its placement.
 inline Image expectedMenu(int width, int height, const std::vector<Placement>& placements,
-                   const std::map<std::string, Glyphs>& glyphs)
+                          const std::map<std::string, Glyphs>& glyphs)
 {
     Image image(width, height, 0x000000);
     for (size_t i = 0; i < labels.size(); ++i) {
@@ -70,9 +71,8 @@ protected:
 
         std::vector<std::string> argv = wrapper;
         argv.emplace_back(GAME_MENU_BINARY);
-        for (const std::string& a : args) {
-            argv.push_back(a == "$DISPLAY" ? xvfb->display() : a);
-        }
+        std::transform(args.begin(), args.end(), std::back_inserter(argv),
+                       [&](const std::string& a) { return a == "$DISPLAY" ? xvfb->display() : a; });
         std::vector<std::string> env;
         if (withDisplayVariable) {
             env.push_back("DISPLAY=" + xvfb->display());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/harness.h"
+#include "harness/toolkit.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
@@ -46,12 +47,7 @@ protected:
     static void SetUpTestSuite()
     {
         xvfb = std::make_unique<Xvfb>();
-        std::string name = "menu-test";
-        std::string option = "-display";
-        std::string value = xvfb->display();
-        char* argv[] = {name.data(), option.data(), value.data(), nullptr};
-        int argc = 3;
-        glutInit(&argc, argv);
+        initFreeglut(xvfb->display());
         glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB);
         glutInitWindowSize(640, 480);
         glutInitWindowPosition(0, 0);
@@ -88,7 +84,7 @@ protected:
     static Image backBuffer()
     {
         Image image(640, 480);
-        std::vector<unsigned char> rgb(640 * 480 * 3);
+        std::vector<unsigned char> rgb(size_t{640} * 480 * 3);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
@@ -133,8 +129,8 @@ std::string clickName(const ::testing::TestParamInfo<Click>& info)
 {
     const Click& c = info.param;
     const char* buttons[] = {"left", "middle", "right", "button3"};
-    return std::string(buttons[c.button]) + (c.state == GLUT_DOWN ? "_press" : "_release") + "_x" + number(c.x) +
-           "_y" + number(c.y) + "_on" + number(c.before) + "_" + std::to_string(info.index);
+    return std::string(buttons[c.button]) + (c.state == GLUT_DOWN ? "_press" : "_release") + "_x" + number(c.x) + "_y" +
+           number(c.y) + "_on" + number(c.before) + "_" + std::to_string(info.index);
 }
 
 class MouseHandler : public Selector, public ::testing::WithParamInterface<Click> {};

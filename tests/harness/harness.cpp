@@ -7,19 +7,21 @@
 #include <fcntl.h>
 #include <png.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -85,8 +87,7 @@ int recordXError(Display* dpy, XErrorEvent* e)
 {
     char text[256];
     XGetErrorText(dpy, e->error_code, text, sizeof text);
-    std::fprintf(stderr, "harness: X error: %s (request %d, resource 0x%lx)\n", text, e->request_code,
-                 e->resourceid);
+    std::fprintf(stderr, "harness: X error: %s (request %d, resource 0x%lx)\n", text, e->request_code, e->resourceid);
     return 0;
 }
 
@@ -257,16 +258,14 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
     if (command.at(0).find('/') != std::string::npos) {
         command[0] = fs::absolute(command[0]).string();  // the child runs elsewhere
     }
-    std::vector<char*> args;
-    std::vector<char*> envp;
-    for (const auto& a : command) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    for (const auto& e : envStrings) {
-        envp.push_back(const_cast<char*>(e.c_str()));
-    }
-    envp.push_back(nullptr);
+    // execve's argument and environment vectors, each ending in a null pointer.
+    auto pointers = [](std::vector<std::string>& strings) {
+        std::vector<char*> p(strings.size() + 1, nullptr);
+        std::transform(strings.begin(), strings.end(), p.begin(), [](std::string& s) { return s.data(); });
+        return p;
+    };
+    std::vector<char*> args = pointers(command);
+    std::vector<char*> envp = pointers(envStrings);
     const std::string out = dir_ + "/stdout";
     const std::string err = dir_ + "/stderr";
 
@@ -370,10 +369,11 @@ std::string Process::output() const
 
 std::vector<std::string> Process::filesCreated() const
 {
+    const fs::path home = dir_ + "/home";
     std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(dir_ + "/home")) {
-        names.push_back(fs::relative(entry.path(), dir_ + "/home").string());
-    }
+    std::transform(fs::recursive_directory_iterator(home), fs::recursive_directory_iterator(),
+                   std::back_inserter(names),
+                   [&](const fs::directory_entry& e) { return fs::relative(e.path(), home).string(); });
     return names;
 }
 
@@ -536,8 +536,8 @@ bool Desktop::waitFrame(milliseconds deadline)
 Image Desktop::capture(Window w) const
 {
     const XWindowAttributes a = attributes(w);
-    XImage* xi = XGetImage(dpy_, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
-                           AllPlanes, ZPixmap);
+    XImage* xi =
+        XGetImage(dpy_, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
     if (xi == nullptr) {
         fail("cannot read the pixels of window " + std::to_string(w) + " (is it wholly on screen?)");
     }

@@ -111,8 +111,8 @@ public:
     Display* display() const { return dpy_; }
 
     // Top-level windows with this title, waiting until at least one is mapped.
-    std::vector<Window> waitForWindows(const std::string& title, milliseconds deadline = defaultDeadline);
-    Window waitForWindow(const std::string& title, milliseconds deadline = defaultDeadline);
+    std::vector<Window> waitForWindows(const std::string& wanted, milliseconds deadline = defaultDeadline);
+    Window waitForWindow(const std::string& wanted, milliseconds deadline = defaultDeadline);
     std::string title(Window w) const;
     XWindowAttributes attributes(Window w) const;
 

@@ -1,11 +1,19 @@
-#include "font_reference.h"
+#define GL_GLEXT_PROTOTYPES  // glWindowPos2i, OpenGL 1.4
+#include "toolkit.h"
 
 #include <GL/freeglut.h>
-#include <GL/glu.h>
 
 #include <stdexcept>
 
 namespace harness {
+
+void initFreeglut(const std::string& display)
+{
+    std::vector<std::string> args = {"test", "-display", display};
+    std::vector<char*> argv = {args[0].data(), args[1].data(), args[2].data(), nullptr};
+    int argc = 3;
+    glutInit(&argc, argv.data());
+}
 
 std::map<std::string, Glyphs> renderHelvetica18(const std::string& display, const std::vector<std::string>& texts)
 {
@@ -14,22 +22,11 @@ std::map<std::string, Glyphs> renderHelvetica18(const std::string& display, cons
     constexpr int originX = 20;
     constexpr int originY = 40;
 
-    std::string name = "font-reference";
-    std::string option = "-display";
-    std::string value = display;
-    char* argv[] = {name.data(), option.data(), value.data(), nullptr};
-    int argc = 3;
-    glutInit(&argc, argv);
+    initFreeglut(display);
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB);
     glutInitWindowSize(width, height);
     const int window = glutCreateWindow("font reference");
 
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0, width, 0, height);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
     glReadBuffer(GL_BACK);
 
     std::map<std::string, Glyphs> result;
@@ -38,7 +35,8 @@ std::map<std::string, Glyphs> renderHelvetica18(const std::string& display, cons
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glColor3f(1, 1, 1);
-        glRasterPos2i(originX, originY);
+        // In window pixels, with no projection in between.
+        glWindowPos2i(originX, originY);
         for (char c : text) {
             glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, static_cast<unsigned char>(c));
         }
@@ -50,7 +48,8 @@ std::map<std::string, Glyphs> renderHelvetica18(const std::string& display, cons
                 const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
                 if (p[0] != 0 || p[1] != 0 || p[2] != 0) {
                     if (p[0] != 255 || p[1] != 255 || p[2] != 255) {
-                        throw std::runtime_error("font reference: \"" + text + "\" drew a pixel neither black nor white");
+                        throw std::runtime_error("font reference: \"" + text +
+                                                 "\" drew a pixel neither black nor white");
                     }
                     if (x == 0 || y == 0 || x == width - 1 || y == height - 1) {
                         throw std::runtime_error("font reference: \"" + text + "\" does not fit its window");
