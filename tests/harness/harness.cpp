@@ -340,16 +340,30 @@ long Process::cpuTicks() const
     return utime + stime;
 }
 
-long Process::residentKiB() const
+namespace {
+
+long statusKiB(pid_t pid, const std::string& field)
 {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stol(line.substr(field.size() + 1));
         }
     }
-    fail("no VmRSS for process " + std::to_string(pid_));
+    fail("no " + field + " for process " + std::to_string(pid));
+}
+
+}  // namespace
+
+long Process::residentKiB() const
+{
+    return statusKiB(pid_, "VmRSS");
+}
+
+long Process::peakResidentKiB() const
+{
+    return statusKiB(pid_, "VmHWM");
 }
 
 std::string Process::stdoutText() const

@@ -81,6 +81,7 @@ public:
     // User plus system CPU time so far, in clock ticks.
     long cpuTicks() const;
     long residentKiB() const;
+    long peakResidentKiB() const;
     std::string output() const;  // stdout followed by stderr
     std::string stdoutText() const;
     std::string stderrText() const;

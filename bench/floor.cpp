@@ -1,0 +1,87 @@
+// The floor the menu is measured against: the least an OpenGL program on X can
+// do for the same job, written on Xlib and GLX with no toolkit. One 640x480
+// double-buffered RGBA window titled "Floor", cleared to black with a white
+// mark where each menu label stands, drawn on Expose only, ending when the
+// window manager asks the window to close (WM_DELETE_WINDOW).
+#include <GL/gl.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <initializer_list>
+
+namespace {
+
+Display* dpy = nullptr;
+Window window = 0;
+
+// Kept out of line so that the benchmark can count one frame's instructions.
+[[gnu::noinline]] void drawFrame()
+{
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(1, 1, 1, 1);
+    for (const int baseline : {400, 300, 200}) {
+        glScissor(250, baseline, 90, 13);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glXSwapBuffers(dpy, window);
+}
+
+}  // namespace
+
+int main()
+{
+    dpy = XOpenDisplay(nullptr);
+    if (dpy == nullptr) {
+        std::fprintf(stderr, "floor: cannot open display '%s'\n", XDisplayName(nullptr));
+        return 1;
+    }
+    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, None};
+    XVisualInfo* visual = glXChooseVisual(dpy, DefaultScreen(dpy), attributes);
+    if (visual == nullptr) {
+        std::fprintf(stderr, "floor: no double-buffered RGBA visual\n");
+        return 1;
+    }
+    const Window root = RootWindow(dpy, visual->screen);
+    XSetWindowAttributes set{};
+    set.colormap = XCreateColormap(dpy, root, visual->visual, AllocNone);
+    set.event_mask = ExposureMask | StructureNotifyMask;
+    window = XCreateWindow(dpy, root, 0, 0, 640, 480, 0, visual->depth, InputOutput, visual->visual,
+                           CWColormap | CWEventMask, &set);
+    XStoreName(dpy, window, "Floor");
+    Atom deleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(dpy, window, &deleteWindow, 1);
+    GLXContext context = glXCreateContext(dpy, visual, nullptr, True);
+    XFree(visual);
+    glXMakeCurrent(dpy, window, context);
+    XMapWindow(dpy, window);
+
+    for (bool open = true; open;) {
+        XEvent event;
+        XNextEvent(dpy, &event);
+        switch (event.type) {
+        case ConfigureNotify:
+            glViewport(0, 0, event.xconfigure.width, event.xconfigure.height);
+            break;
+        case Expose:
+            if (event.xexpose.count == 0) {
+                drawFrame();
+            }
+            break;
+        case ClientMessage:
+            open = static_cast<Atom>(event.xclient.data.l[0]) != deleteWindow;
+            break;
+        default:
+            break;
+        }
+    }
+    glXMakeCurrent(dpy, None, nullptr);
+    glXDestroyContext(dpy, context);
+    XDestroyWindow(dpy, window);
+    XCloseDisplay(dpy);
+    return 0;
+}
