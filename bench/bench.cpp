@@ -238,11 +238,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "\r%50s\r", "");
 
         auto column = [](const std::vector<Run>& r, double Run::*field) {
-            std::vector<double> values;
-            values.reserve(r.size());
-            for (const Run& run : r) {
-                values.push_back(run.*field);
-            }
+            std::vector<double> values(r.size());
+            std::transform(r.begin(), r.end(), values.begin(), [&](const Run& run) { return run.*field; });
             return stats(values);
         };
         struct Row {
