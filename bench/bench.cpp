@@ -95,12 +95,14 @@ Run measure(const Program& program)
     Run run;
     run.firstFrameMs = msSince(started);
 
-    const long ticks = process.cpuTicks();
+    const long ticksBefore = process.cpuTicks();
     desktop.resetFrames();
     if (desktop.waitFrame(quietInterval)) {
         throw std::runtime_error(std::string(program.name) + " drew while nothing happened");
     }
-    run.idleTicks = static_cast<double>(process.cpuTicks() - ticks);
+    // cpuTicks reads /proc afresh each time, which cppcheck cannot know.
+    // cppcheck-suppress duplicateExpression
+    run.idleTicks = static_cast<double>(process.cpuTicks() - ticksBefore);
     run.peakMiB = static_cast<double>(process.peakResidentKiB()) / 1024;
 
     const auto closed = Clock::now();
