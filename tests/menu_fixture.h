@@ -70,7 +70,7 @@ protected:
         desktop = std::make_unique<Desktop>(xvfb->display());
 
         std::vector<std::string> argv = wrapper;
-        argv.emplace_back(GAME_MENU_BINARY);
+        argv.push_back(binary);
         std::transform(args.begin(), args.end(), std::back_inserter(argv),
                        [&](const std::string& a) { return a == "$DISPLAY" ? xvfb->display() : a; });
         std::vector<std::string> env;
@@ -128,7 +128,8 @@ protected:
         EXPECT_TRUE(program->filesCreated().empty()) << "created " << program->filesCreated().front();
     }
 
-    // A command to run the program under, such as valgrind, and the waits it needs.
+    // The program, a command to run it under (such as valgrind), and the waits it needs.
+    std::string binary = GAME_MENU_BINARY;
     std::vector<std::string> wrapper;
     milliseconds startDeadline = defaultDeadline;
     milliseconds frameDeadline = defaultDeadline;

@@ -1,0 +1,93 @@
+// The Debian package as a user gets it: unpacked into a scratch root, its
+// files and dependency fields checked, and the unpacked binary run to show
+// the menu.
+#include "menu_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace menu;
+namespace fs = std::filesystem;
+
+// Runs a command to its end and returns what it printed; fails the test on a
+// non-zero status.
+std::string run(const std::vector<std::string>& command)
+{
+    Process p(command, {});
+    const auto status = p.waitExit(milliseconds(20000));
+    EXPECT_TRUE(status && describeStatus(*status) == "exit 0") << command[0] << " " << p.describe();
+    return p.stdoutText();
+}
+
+class Package : public Menu {
+protected:
+    static void SetUpTestSuite()
+    {
+        std::vector<fs::path> debs;
+        for (const auto& e : fs::directory_iterator(PACKAGE_DIR)) {
+            if (e.path().extension() == ".deb") {
+                debs.push_back(e.path());
+            }
+        }
+        ASSERT_EQ(debs.size(), 1U) << "expected one package in " << PACKAGE_DIR;
+        deb = debs.front();
+        root = fs::temp_directory_path() / ("game-menu-package-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        run({DPKG_DEB, "-x", deb.string(), root.string()});
+    }
+
+    static void TearDownTestSuite() { fs::remove_all(root); }
+
+    static fs::path deb;
+    static fs::path root;
+};
+
+fs::path Package::deb;
+fs::path Package::root;
+
+TEST_F(Package, HoldsTheProgramDesktopEntryIconManualAndDebianDocs)
+{
+    for (const char* path : {"usr/bin/game-menu", "usr/share/applications/game-menu.desktop",
+                             "usr/share/icons/hicolor/scalable/apps/game-menu.svg", "usr/share/man/man6/game-menu.6.gz",
+                             "usr/share/doc/game-menu/copyright", "usr/share/doc/game-menu/changelog.Debian.gz"}) {
+        EXPECT_TRUE(fs::is_regular_file(root / path)) << "missing " << path;
+    }
+    const auto perms = fs::status(root / "usr/bin/game-menu").permissions();
+    EXPECT_NE(perms & fs::perms::others_exec, fs::perms::none) << "the program is not executable";
+    EXPECT_EQ(run({DPKG_DEB, "-f", deb.string(), "Package"}), "game-menu\n");
+}
+
+TEST_F(Package, DependsOnThePackagesOfEveryLibraryTheBinaryLinks)
+{
+    const std::string depends = run({DPKG_DEB, "-f", deb.string(), "Depends"});
+    std::istringstream dynamic(run({READELF, "-dW", (root / "usr/bin/game-menu").string()}));
+    int libraries = 0;
+    for (std::string line; std::getline(dynamic, line);) {
+        const auto open = line.find("Shared library: [");
+        if (open == std::string::npos) {
+            continue;
+        }
+        ++libraries;
+        const std::string soname = line.substr(open + 17, line.find(']', open) - open - 17);
+        // The package this machine installed the library from, as dpkg-shlibdeps finds it.
+        const std::string owner = run({DPKG_QUERY, "--search", "*/" + soname});
+        const std::string package = owner.substr(0, owner.find_first_of(":,"));
+        EXPECT_NE(depends.find(package), std::string::npos)
+            << soname << " comes from " << package << ", which Depends does not name: " << depends;
+    }
+    EXPECT_GE(libraries, 3) << "the binary links fewer libraries than freeglut, GLU and OpenGL";
+    EXPECT_NE(depends.find("libglut3.12 (>= "), std::string::npos) << "no versioned dependency: " << depends;
+}
+
+TEST_F(Package, UnpackedProgramShowsTheMenu)
+{
+    binary = (root / "usr/bin/game-menu").string();
+    start();
+    expectFrame(expectedMenu(640, 480, {{250, 80}, {250, 180}, {250, 280}}, glyphs), first, "packaged");
+}
+
+}  // namespace
