@@ -95,6 +95,9 @@ Run measure(const Program& program)
     Run run;
     run.firstFrameMs = msSince(started);
 
+    if (!desktop.waitForQuiet(milliseconds(250))) {
+        throw std::runtime_error(std::string(program.name) + " kept drawing after its first frame");
+    }
     const long ticksBefore = process.cpuTicks();
     desktop.resetFrames();
     if (desktop.waitFrame(quietInterval)) {

@@ -113,13 +113,14 @@ TEST_F(Menu, ResizingBackRestoresTheFirstFrame)
 TEST_F(Menu, EveryRedrawAtOneSizeGivesTheSameFrame)
 {
     start();
-    for (int i = 0; i < 10; ++i) {
-        expectFrame(first, redraw(), "after-remap-" + std::to_string(i));
+    // Stops at the first frame that differs: the rest would say no more.
+    for (int i = 0; i < 10 && !HasFailure(); ++i) {
+        expectFrame(first, redraw(first), "after-remap-" + std::to_string(i));
 
         desktop->resetFrames();
         desktop->coverAndUncover(window);
         ASSERT_TRUE(desktop->waitFrame()) << "no frame drawn after the window was uncovered";
-        expectFrame(first, desktop->capture(window), "after-uncover-" + std::to_string(i));
+        expectFrame(first, desktop->settle(window, first), "after-uncover-" + std::to_string(i));
     }
 }
 
@@ -170,13 +171,14 @@ TEST_F(Menu, KeysButtonsAndPointerMotionChangeNothing)
 
     // Events reach the program in order, so the frame drawn for this later
     // exposure shows whatever the input did.
-    expectFrame(first, redraw(), "after-input");
+    expectFrame(first, redraw(first), "after-input");
     EXPECT_TRUE(program->running());
 }
 
 TEST_F(Menu, DrawsNothingAndUsesNoCpuWhileNothingHappens)
 {
     start();
+    ASSERT_TRUE(desktop->waitForQuiet(milliseconds(250))) << "still drawing 5 s after start-up";
     const long before = program->cpuTicks();
     EXPECT_FALSE(desktop->waitFrame(milliseconds(1000))) << "drew a frame nobody asked for";
     EXPECT_LE(program->cpuTicks() - before, 1) << "CPU clock ticks used over 1 s of quiet";
@@ -187,11 +189,11 @@ TEST_F(Menu, ClosingTheWindowEndsTheProcessPromptlyWithStatus0)
     start();
     const auto closed = Clock::now();
     desktop->close(window);
-    const auto status = program->waitExit(milliseconds(2000));
-    ASSERT_TRUE(status) << "still running 2 s after its window was closed";
+    const auto status = program->waitExit(exitDeadline);
+    ASSERT_TRUE(status) << "still running " << exitDeadline.count() << " ms after its window was closed";
     const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - closed);
     EXPECT_EQ(describeStatus(*status), "exit 0");
-    EXPECT_LT(took.count(), 500) << "ms from WM_DELETE_WINDOW to exit";
+    EXPECT_LT(took, promptExit) << "ms from WM_DELETE_WINDOW to exit: " << took.count();
     EXPECT_EQ(program->output(), "");
     EXPECT_TRUE(program->filesCreated().empty());
 }

@@ -76,17 +76,15 @@ TEST_P(BadCommandLine, ShowsTheMenuOrEndsWithTheToolkitsMessage)
 INSTANTIATE_TEST_SUITE_P(Cases, BadCommandLine, ::testing::ValuesIn(badInputs()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Menu, EndsWithinASecondWhenTheXServerGoesAway)
+TEST_F(Menu, EndsPromptlyWhenTheXServerGoesAway)
 {
     start();
     // Only the program may notice: the harness lets go of the server first.
     const std::string display = xvfb->display();
     desktop.reset();
     xvfb->kill();
-    const auto gone = Clock::now();
-    const auto status = program->waitExit(milliseconds(1000));
-    ASSERT_TRUE(status) << "still running 1 s after the X server went away";
-    EXPECT_LT(Clock::now() - gone, milliseconds(1000));
+    const auto status = program->waitExit(promptExit);
+    ASSERT_TRUE(status) << "still running " << promptExit.count() << " ms after the X server went away";
     EXPECT_TRUE(WIFEXITED(*status)) << describeStatus(*status);
     EXPECT_NE(WEXITSTATUS(*status), 0) << "a lost display reported as success";
     EXPECT_NE(program->stderrText().find("X connection to " + display + " broken"), std::string::npos)
@@ -130,7 +128,7 @@ TEST_F(Menu, AThousandRedrawsGiveIdenticalFramesInFlatMemory)
         if (i == 100) {
             settledKiB = program->residentKiB();
         }
-        const Image frame = redraw();
+        const Image frame = redraw(first);
         if (frame != first) {
             expectFrame(first, frame, "redraw-" + std::to_string(i));
             break;

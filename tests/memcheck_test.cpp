@@ -30,7 +30,7 @@ TEST_F(Menu, MemcheckFindsNoErrorAndNothingDefinitelyLost)
     start();
     expectFrame(expectedMenu(640, 480, {{250, 80}, {250, 180}, {250, 280}}, glyphs), first, "under-memcheck");
     resizeTo(1280, 960, {{500, 160}, {500, 360}, {500, 560}});
-    redraw();
+    redraw(expectedMenu(1280, 960, {{500, 160}, {500, 360}, {500, 560}}, glyphs));
     TearDown();  // closes the window and expects exit 0, which memcheck turns into 99 on any finding
 
     std::ifstream in(log);

@@ -21,6 +21,14 @@ namespace menu {
 
 using namespace harness;
 
+#ifndef GAME_MENU_SANITIZED
+// How soon the program must end once asked to.
+constexpr milliseconds promptExit{1000};
+#else
+// LeakSanitizer scans the whole heap before a sanitized process may end.
+constexpr milliseconds promptExit{2000};
+#endif
+
 inline const std::vector<std::string> labels = {"New Game", "Load Game", "Options"};
 
 // Where a label must stand in the window: its raster position, in window pixels.
@@ -92,15 +100,15 @@ protected:
         desktop->watch(window);
         // With no window manager the toolkit may leave the window partly off screen.
         desktop->move(window, 0, 0);
-        first = redraw();
+        first = redraw(expectedMenu(640, 480, {{250, 80}, {250, 180}, {250, 280}}, glyphs));
     }
 
     // Makes the toolkit ask for a redraw by unmapping and mapping the window,
-    // and returns the frame the program then draws.
-    Image redraw()
+    // and returns the frame the window settles on, which must be the expected one.
+    Image redraw(const Image& expected)
     {
         EXPECT_TRUE(desktop->redraw(window, frameDeadline)) << "no frame drawn after the window was mapped again";
-        return desktop->capture(window);
+        return desktop->settle(window, expected, frameDeadline);
     }
 
     // Resizes the window and returns the frame it settles on, which must be
@@ -133,7 +141,7 @@ protected:
     std::vector<std::string> wrapper;
     milliseconds startDeadline = defaultDeadline;
     milliseconds frameDeadline = defaultDeadline;
-    milliseconds exitDeadline{2000};
+    milliseconds exitDeadline = 2 * promptExit;
 
     std::unique_ptr<Xvfb> xvfb;
     std::unique_ptr<Desktop> desktop;

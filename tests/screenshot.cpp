@@ -5,6 +5,7 @@
 //   menu-screenshot PROGRAM OUTPUT.png [PROGRAM ARGUMENTS...]
 #include "harness/harness.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -35,7 +36,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "menu-screenshot: the window was never drawn\n");
             return 1;
         }
-        writePng(desktop.capture(window), argv[2]);
+        // The first frame to show any text, not an exposed but not yet redrawn window.
+        const Image frame = desktop.awaitFrame(window, [](const Image& seen) {
+            return std::any_of(seen.pixels.begin(), seen.pixels.end(), [](std::uint32_t p) { return p != 0; });
+        });
+        writePng(frame, argv[2]);
 
         desktop.close(window);
         const auto status = program.waitExit();

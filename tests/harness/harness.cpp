@@ -569,17 +569,35 @@ Image Desktop::capture(Window w) const
     return image;
 }
 
-Image Desktop::settle(Window w, const Image& expected, milliseconds deadline)
+Image Desktop::awaitFrame(Window w, const std::function<bool(const Image&)>& done, milliseconds deadline)
 {
     const Deadline until(deadline);
     for (;;) {
         // Reset before reading, so that a frame landing after the read is seen.
         resetFrames();
         Image seen = capture(w);
-        if (seen == expected || !waitFrame(milliseconds(until.remainingMs()))) {
+        if (done(seen) || !waitFrame(milliseconds(until.remainingMs()))) {
             return seen;
         }
     }
+}
+
+Image Desktop::settle(Window w, const Image& expected, milliseconds deadline)
+{
+    return awaitFrame(
+        w, [&](const Image& seen) { return seen == expected; }, deadline);
+}
+
+bool Desktop::waitForQuiet(milliseconds gap, milliseconds deadline)
+{
+    const Deadline until(deadline);
+    while (!until.expired()) {
+        resetFrames();
+        if (!waitFrame(gap)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Desktop::waitForEvent(Window w, int type, milliseconds deadline)

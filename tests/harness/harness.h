@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,10 +126,17 @@ public:
     bool waitFrame(milliseconds deadline = defaultDeadline);
     // Reads the window's visible contents; the window must be wholly on screen.
     Image capture(Window w) const;
-    // After a resize the toolkit may still present a frame or two laid out for
-    // the old size before it handles the new one. Waits, frame by frame, for
-    // the window to show the expected frame, and returns the last one seen.
+    // A frame seen just after a redraw was asked for may not be the one drawn
+    // for it: the toolkit may still present a frame laid out for the old size
+    // after a resize, or a late frame of an earlier request may land while
+    // the window is covered. Waits, frame by frame, until the window shows a
+    // frame for which done is true, and returns the last frame seen.
+    Image awaitFrame(Window w, const std::function<bool(const Image&)>& done, milliseconds deadline = defaultDeadline);
     Image settle(Window w, const Image& expected, milliseconds deadline = defaultDeadline);
+    // Waits until the watched window goes a whole gap without being drawn to,
+    // as the toolkit may answer one request with more than one frame; false
+    // when it is still drawing at the deadline.
+    bool waitForQuiet(milliseconds gap, milliseconds deadline = defaultDeadline);
 
     // Window-manager actions. Each waits until the server has applied it.
     void move(Window w, int x, int y);
