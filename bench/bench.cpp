@@ -81,7 +81,7 @@ Run measure(const Program& program)
     Desktop desktop(xvfb.display());
     const auto started = Clock::now();
     Process process({program.binary}, {"DISPLAY=" + xvfb.display()});
-    const Window window = desktop.waitForWindow(program.title);
+    const Window window = waitForWindowOf(desktop, process, program.title);
     desktop.watch(window);
     for (;;) {
         desktop.resetFrames();
@@ -133,13 +133,7 @@ double redrawInstructions(const Program& program)
         Process process({VALGRIND, "--tool=callgrind", "--collect-atstart=no", "--toggle-collect=" + function,
                          "--dump-after=" + function, "--callgrind-out-file=" + (dir / "out").string(), program.binary},
                         {"DISPLAY=" + xvfb.display(), "LP_NUM_THREADS=0"});
-        Window window = 0;
-        try {
-            window = desktop.waitForWindow(program.title, milliseconds(60000));
-        } catch (const std::exception& e) {
-            throw std::runtime_error(e.what() + std::string("; under callgrind, ") + program.name + " " +
-                                     process.describe());
-        }
+        const Window window = waitForWindowOf(desktop, process, program.title, milliseconds(60000));
         desktop.watch(window);
         for (int i = 0; i < redrawsUnderCallgrind; ++i) {
             if (!desktop.redraw(window, milliseconds(30000))) {

@@ -39,7 +39,7 @@ TEST_F(Menu, FirstFrameShowsTheThreeLabelsWhiteOnBlackOneUnitAPixel)
 {
     start();
     // "New Game" above "Load Game" above "Options", on one left edge.
-    expectFrame(expectedMenu(640, 480, {{250, 80}, {250, 180}, {250, 280}}, glyphs), first, "first-frame");
+    expectFrame(expectedMenu(640, 480, at640x480, glyphs), first, "first-frame");
 }
 
 struct Size {
@@ -61,7 +61,7 @@ TEST_P(MenuResized, StretchesTheLayoutWhileGlyphsKeepTheirSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MenuResized,
-                         ::testing::Values(Size{"double", 1280, 960, {{500, 160}, {500, 360}, {500, 560}}},
+                         ::testing::Values(Size{"double", 1280, 960, at1280x960},
                                            Size{"half", 320, 240, {{125, 40}, {125, 90}, {125, 140}}},
                                            // Labels 10 pixels apart: they overlap, and all are drawn.
                                            Size{"overlapping", 320, 48, {{125, 8}, {125, 18}, {125, 28}}},
@@ -93,21 +93,20 @@ Image labelBox(const Image& frame, const Placement& at, const Glyphs& glyphs)
 TEST_F(Menu, GlyphsKeepTheirPixelsWhenTheWindowDoubles)
 {
     start();
-    const std::vector<Placement> small = {{250, 80}, {250, 180}, {250, 280}};
-    const std::vector<Placement> large = {{500, 160}, {500, 360}, {500, 560}};
-    const Image doubled = resizeTo(1280, 960, large);
+    const Image doubled = resizeTo(1280, 960, at1280x960);
     for (size_t i = 0; i < labels.size(); ++i) {
         const Glyphs& g = glyphs.at(labels[i]);
-        expectFrame(labelBox(first, small[i], g), labelBox(doubled, large[i], g), "label-" + std::to_string(i));
+        expectFrame(labelBox(first, at640x480[i], g), labelBox(doubled, at1280x960[i], g),
+                    "label-" + std::to_string(i));
     }
 }
 
 TEST_F(Menu, ResizingBackRestoresTheFirstFrame)
 {
     start();
-    resizeTo(1280, 960, {{500, 160}, {500, 360}, {500, 560}});
+    resizeTo(1280, 960, at1280x960);
     resizeTo(320, 48, {{125, 8}, {125, 18}, {125, 28}});
-    expectFrame(first, resizeTo(640, 480, {{250, 80}, {250, 180}, {250, 280}}), "back-to-640x480");
+    expectFrame(first, resizeTo(640, 480, at640x480), "back-to-640x480");
 }
 
 TEST_F(Menu, EveryRedrawAtOneSizeGivesTheSameFrame)
@@ -140,7 +139,7 @@ TEST_P(MenuCommandLine, ToolkitOptionsAreTakenAndTheRestIgnored)
     const XWindowAttributes a = desktop->attributes(window);
     EXPECT_EQ(a.width, 640);
     EXPECT_EQ(a.height, 480);
-    expectFrame(expectedMenu(640, 480, {{250, 80}, {250, 180}, {250, 280}}, glyphs), first, commandLine.name);
+    expectFrame(expectedMenu(640, 480, at640x480, glyphs), first, commandLine.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,8 +11,6 @@ namespace {
 
 using namespace menu;
 
-const std::vector<Placement> at640x480 = {{250, 80}, {250, 180}, {250, 280}};
-
 struct BadInput {
     const char* name;
     std::vector<std::string> args;

@@ -28,9 +28,9 @@ TEST_F(Menu, MemcheckFindsNoErrorAndNothingDefinitelyLost)
     frameDeadline = milliseconds(30000);
 
     start();
-    expectFrame(expectedMenu(640, 480, {{250, 80}, {250, 180}, {250, 280}}, glyphs), first, "under-memcheck");
-    resizeTo(1280, 960, {{500, 160}, {500, 360}, {500, 560}});
-    redraw(expectedMenu(1280, 960, {{500, 160}, {500, 360}, {500, 560}}, glyphs));
+    expectFrame(expectedMenu(640, 480, at640x480, glyphs), first, "under-memcheck");
+    resizeTo(1280, 960, at1280x960);
+    redraw(expectedMenu(1280, 960, at1280x960, glyphs));
     TearDown();  // closes the window and expects exit 0, which memcheck turns into 99 on any finding
 
     std::ifstream in(log);

@@ -13,7 +13,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,6 +35,11 @@ struct Placement {
     int left;             // pixels from the left edge
     int baselineFromTop;  // pixels from the top edge down to the baseline
 };
+
+// The placements at the window's first size, where one canvas unit is one
+// pixel, and at twice that size.
+inline const std::vector<Placement> at640x480 = {{250, 80}, {250, 180}, {250, 280}};
+inline const std::vector<Placement> at1280x960 = {{500, 160}, {500, 360}, {500, 560}};
 
 // The menu as it must look: black, with each label's glyphs at its placement.
 inline Image expectedMenu(int width, int height, const std::vector<Placement>& placements,
@@ -92,15 +96,11 @@ protected:
     void start(const std::vector<std::string>& args = {}, bool withDisplayVariable = true)
     {
         launch(args, withDisplayVariable);
-        try {
-            window = desktop->waitForWindow("Game Menu", startDeadline);
-        } catch (const std::exception& e) {
-            throw std::runtime_error(e.what() + std::string("; the program ") + program->describe());
-        }
+        window = waitForWindowOf(*desktop, *program, "Game Menu", startDeadline);
         desktop->watch(window);
         // With no window manager the toolkit may leave the window partly off screen.
         desktop->move(window, 0, 0);
-        first = redraw(expectedMenu(640, 480, {{250, 80}, {250, 180}, {250, 280}}, glyphs));
+        first = redraw(expectedMenu(640, 480, at640x480, glyphs));
     }
 
     // Makes the toolkit ask for a redraw by unmapping and mapping the window,

@@ -87,7 +87,7 @@ TEST_F(Package, UnpackedProgramShowsTheMenu)
 {
     binary = (root / "usr/bin/game-menu").string();
     start();
-    expectFrame(expectedMenu(640, 480, {{250, 80}, {250, 180}, {250, 280}}, glyphs), first, "packaged");
+    expectFrame(expectedMenu(640, 480, at640x480, glyphs), first, "packaged");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <stdexcept>
+#include <exception>
 
 using namespace harness;
 
@@ -24,12 +24,7 @@ int main(int argc, char** argv)
         command.insert(command.end(), argv + 3, argv + argc);
         Process program(command, {"DISPLAY=" + xvfb.display()});
 
-        Window window = 0;
-        try {
-            window = desktop.waitForWindow("Game Menu");
-        } catch (const std::exception& e) {
-            throw std::runtime_error(e.what() + std::string("; the program ") + program.describe());
-        }
+        const Window window = waitForWindowOf(desktop, program, "Game Menu");
         desktop.watch(window);
         desktop.move(window, 0, 0);
         if (!desktop.redraw(window)) {

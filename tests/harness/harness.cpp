@@ -503,6 +503,15 @@ Window Desktop::waitForWindow(const std::string& wanted, milliseconds deadline)
     return waitForWindows(wanted, deadline).front();
 }
 
+Window waitForWindowOf(Desktop& desktop, Process& program, const std::string& title, milliseconds deadline)
+{
+    try {
+        return desktop.waitForWindow(title, deadline);
+    } catch (const std::exception& e) {
+        fail(e.what() + std::string("; the program ") + program.describe());
+    }
+}
+
 void Desktop::watch(Window w)
 {
     if (damage_ != 0) {

@@ -164,6 +164,12 @@ private:
     int damageEvent_ = 0;
 };
 
+// Waits for a window of the program with this title; when none shows, the
+// failure also says how the program fared (still running, or its exit and
+// what it printed).
+Window waitForWindowOf(Desktop& desktop, Process& program, const std::string& title,
+                       milliseconds deadline = defaultDeadline);
+
 // Helper for loops that poll: true while the deadline has not passed.
 class Deadline {
 public:
