@@ -1,14 +1,26 @@
-# Configures the project in a scratch directory with one dependency hidden and
-# checks that configuring fails with a message that names the package to install.
-#   cmake -DSOURCE=dir -DWORK=dir -DHIDE=Package -DEXPECT=text -P configure_test.cmake
+# Configures the project in a scratch directory with some dependencies hidden
+# and checks the outcome: either configuring fails with a message naming the
+# package to install, or it succeeds, says so, and the program builds.
+#   cmake -DSOURCE=dir -DWORK=dir "-DOPTIONS=-D... -D..." -DOUTCOME=fails|builds -DEXPECT=text -P configure_test.cmake
+separate_arguments(options UNIX_COMMAND "${OPTIONS}")
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK} -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_${HIDE}=ON
+  COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK} ${options}
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-file(REMOVE_RECURSE ${WORK})
-if(status EQUAL 0)
-  message(FATAL_ERROR "configuring succeeded with ${HIDE} hidden")
+if(OUTCOME STREQUAL "builds" AND status EQUAL 0)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK} --target game-menu
+                  RESULT_VARIABLE status OUTPUT_VARIABLE build_output ERROR_VARIABLE build_output)
+  if(NOT status EQUAL 0)
+    file(REMOVE_RECURSE ${WORK})
+    message(FATAL_ERROR "configured, but game-menu did not build:\n${build_output}")
+  endif()
 endif()
-string(FIND "${errors}" "${EXPECT}" at)
+file(REMOVE_RECURSE ${WORK})
+if(OUTCOME STREQUAL "fails" AND status EQUAL 0)
+  message(FATAL_ERROR "configuring succeeded with ${OPTIONS}")
+elseif(OUTCOME STREQUAL "builds" AND NOT status EQUAL 0)
+  message(FATAL_ERROR "configuring failed with ${OPTIONS}:\n${errors}")
+endif()
+string(FIND "${output}${errors}" "${EXPECT}" at)
 if(at EQUAL -1)
-  message(FATAL_ERROR "configuring failed, but not with \"${EXPECT}\":\n${errors}")
+  message(FATAL_ERROR "configuring did not say \"${EXPECT}\":\n${output}${errors}")
 endif()
