@@ -46,7 +46,8 @@ void display()
 }
 
 // A left press below y = 300 (window pixels, from the top) leaves the menu.
-// Not connected to the window yet: the menu answers no input.
+// Kept unconnected as the hook a game built on this menu connects with
+// glutMouseFunc; until then the menu answers no input.
 void mouse(int button, int state, int /*x*/, int y)
 {
     if (button == GLUT_LEFT_BUTTON && state == GLUT_DOWN && currentScreen == 0 && y > 300) {
@@ -63,6 +64,8 @@ int main(int argc, char** argv)
     // After glutInit, so a -geometry size from the command line is overridden.
     glutInitWindowSize(640, 480);
     glutCreateWindow("Game Menu");
+    // No reshape callback: freeglut's default sets the viewport to the whole
+    // window while display keeps the 640x480 projection, so the layout stretches.
     glutDisplayFunc(display);
     glutMainLoop();
     return 0;

@@ -84,23 +84,23 @@ Run measure(const Program& program)
     const Window window = waitForWindowOf(desktop, process, program.title);
     desktop.watch(window);
     for (;;) {
-        desktop.resetFrames();
+        desktop.forgetFrames();
         if (anyLit(desktop.display(), window)) {
             break;
         }
-        if (!desktop.waitFrame()) {
+        if (!desktop.waitForFrame()) {
             throw std::runtime_error(std::string(program.name) + " drew nothing within 5 s");
         }
     }
     Run run;
     run.firstFrameMs = msSince(started);
 
-    if (!desktop.waitForQuiet(milliseconds(250))) {
+    if (!desktop.waitForNoFrame(milliseconds(250))) {
         throw std::runtime_error(std::string(program.name) + " kept drawing after its first frame");
     }
     const long ticksBefore = process.cpuTicks();
-    desktop.resetFrames();
-    if (desktop.waitFrame(quietInterval)) {
+    desktop.forgetFrames();
+    if (desktop.waitForFrame(quietInterval)) {
         throw std::runtime_error(std::string(program.name) + " drew while nothing happened");
     }
     // cpuTicks reads /proc afresh each time, which cppcheck cannot know.
@@ -136,7 +136,9 @@ double redrawInstructions(const Program& program)
         const Window window = waitForWindowOf(desktop, process, program.title, milliseconds(60000));
         desktop.watch(window);
         for (int i = 0; i < redrawsUnderCallgrind; ++i) {
-            if (!desktop.redraw(window, milliseconds(30000))) {
+            desktop.forgetFrames();
+            desktop.unmapAndMap(window);
+            if (!desktop.waitForFrame(milliseconds(30000))) {
                 throw std::runtime_error(std::string(program.name) + " did not redraw under callgrind");
             }
         }

@@ -81,6 +81,7 @@ TEST_F(Menu, EndsPromptlyWhenTheXServerGoesAway)
     const std::string display = xvfb->display();
     desktop.reset();
     xvfb->kill();
+    ended = true;
     const auto status = program->waitExit(promptExit);
     ASSERT_TRUE(status) << "still running " << promptExit.count() << " ms after the X server went away";
     EXPECT_TRUE(WIFEXITED(*status)) << describeStatus(*status);
@@ -102,14 +103,13 @@ TEST_F(Menu, SettlesOnTheRightFrameAfterAStormOf500Resizes)
     const std::vector<Placement> at960x720 = {{375, 120}, {375, 270}, {375, 420}};
     start();
     // Measured at the final size, since a larger window needs larger buffers.
-    resizeTo(960, 720, at960x720);
+    const Image beforeStorm = resizeTo(960, 720, at960x720);
     const long before = program->residentKiB();
     for (int i = 0; i < 500; ++i) {
         XResizeWindow(desktop->display(), window, 200 + (i * 37) % 1200, 100 + (i * 53) % 900);
     }
     desktop->sync();
-    const Image settled = resizeTo(960, 720, at960x720);
-    expectFrame(expectedMenu(960, 720, at960x720, glyphs), settled, "after-storm");
+    expectFrame(beforeStorm, resizeTo(960, 720, at960x720), "after-storm");
     const long grown = program->residentKiB() - before;
     std::cout << "resident memory over the storm: " << before << " KiB, then " << before + grown << " KiB\n";
     if (memoryIsMeasurable) {
@@ -126,10 +126,8 @@ TEST_F(Menu, AThousandRedrawsGiveIdenticalFramesInFlatMemory)
         if (i == 100) {
             settledKiB = program->residentKiB();
         }
-        const Image frame = redraw(first);
-        if (frame != first) {
-            expectFrame(first, frame, "redraw-" + std::to_string(i));
-            break;
+        if (redraw(first) != first) {
+            break;  // redraw has reported it
         }
     }
     const long grown = program->residentKiB() - settledKiB;

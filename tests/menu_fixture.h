@@ -10,6 +10,8 @@
 #include "harness/toolkit.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -73,11 +75,14 @@ inline void expectFrame(const Image& expected, const Image& actual, const std::s
 
 class Menu : public ::testing::Test {
 protected:
-    // Starts a private X server and the program in it, with these arguments
-    // ("$DISPLAY" stands for the server's name), without waiting for it.
+    // Starts the program in the test's private X server (started here unless
+    // the test started it already), with these arguments ("$DISPLAY" stands
+    // for the server's name), without waiting for it.
     void launch(const std::vector<std::string>& args = {}, bool withDisplayVariable = true)
     {
-        xvfb = std::make_unique<Xvfb>();
+        if (!xvfb) {
+            xvfb = std::make_unique<Xvfb>();
+        }
         glyphs = renderHelvetica18(xvfb->display(), labels);
         desktop = std::make_unique<Desktop>(xvfb->display());
 
@@ -85,14 +90,15 @@ protected:
         argv.push_back(binary);
         std::transform(args.begin(), args.end(), std::back_inserter(argv),
                        [&](const std::string& a) { return a == "$DISPLAY" ? xvfb->display() : a; });
-        std::vector<std::string> env;
+        std::vector<std::string> env = environment;
         if (withDisplayVariable) {
             env.push_back("DISPLAY=" + xvfb->display());
         }
         program = std::make_unique<Process>(argv, env);
     }
 
-    // Launches the program and waits for its window and first frame.
+    // Launches the program and waits for its window and first frame, which
+    // must be the menu at 640x480.
     void start(const std::vector<std::string>& args = {}, bool withDisplayVariable = true)
     {
         launch(args, withDisplayVariable);
@@ -103,42 +109,82 @@ protected:
         first = redraw(expectedMenu(640, 480, at640x480, glyphs));
     }
 
-    // Makes the toolkit ask for a redraw by unmapping and mapping the window,
-    // and returns the frame the window settles on, which must be the expected one.
-    Image redraw(const Image& expected)
+    // Does something that makes the toolkit draw, waits for the window to
+    // settle on the expected frame and returns the frame it settled on; the
+    // test fails, with the frames saved, when no frame comes or it is not the
+    // expected one.
+    [[nodiscard]] Image frameAfter(const std::function<void()>& action, const Image& expected, const std::string& what)
     {
-        EXPECT_TRUE(desktop->redraw(window, frameDeadline)) << "no frame drawn after the window was mapped again";
-        return desktop->settle(window, expected, frameDeadline);
-    }
-
-    // Resizes the window and returns the frame it settles on, which must be
-    // the menu at these placements.
-    Image resizeTo(int width, int height, const std::vector<Placement>& placements)
-    {
-        desktop->resetFrames();
-        desktop->resize(window, width, height);
-        EXPECT_TRUE(desktop->waitFrame(frameDeadline)) << "no frame drawn after resizing to " << width << "x" << height;
-        return desktop->settle(window, expectedMenu(width, height, placements, glyphs), frameDeadline);
-    }
-
-    // Every test ends like a desktop session: the window is closed, and the
-    // program must then leave quietly, having printed and written nothing.
-    void TearDown() override
-    {
-        if (!program || window == 0 || !program->running()) {
-            return;
+        desktop->forgetFrames();
+        action();
+        if (!desktop->waitForFrame(frameDeadline)) {
+            ADD_FAILURE() << "no frame drawn after " << what << " within " << frameDeadline.count() << " ms";
+            return desktop->capture(window);
         }
+        Image seen = desktop->waitForFrameThat(
+            window, [&](const Image& frame) { return frame == expected; }, frameDeadline);
+        expectFrame(expected, seen, what);
+        return seen;
+    }
+
+    // Unmaps and maps the window: the frame drawn for it, which must be this one.
+    [[nodiscard]] Image redraw(const Image& expected)
+    {
+        return frameAfter([&] { desktop->unmapAndMap(window); }, expected, "remap");
+    }
+
+    // Covers and uncovers the window: the frame drawn for it, which must be this one.
+    [[nodiscard]] Image uncover(const Image& expected)
+    {
+        return frameAfter([&] { desktop->coverAndUncover(window); }, expected, "uncover");
+    }
+
+    // Resizes the window: the frame drawn for it, which must be the menu at these placements.
+    [[nodiscard]] Image resizeTo(int width, int height, const std::vector<Placement>& placements)
+    {
+        return frameAfter([&] { desktop->resize(window, width, height); },
+                          expectedMenu(width, height, placements, glyphs),
+                          "resize-to-" + std::to_string(width) + "x" + std::to_string(height));
+    }
+
+    // Closes the window as a window manager does; the program must then leave
+    // quietly with status 0, having printed and written nothing. Returns how
+    // long it took to end.
+    milliseconds closeAndExpectCleanExit()
+    {
+        ended = true;
+        const auto closed = Clock::now();
         desktop->close(window);
         const auto status = program->waitExit(exitDeadline);
-        ASSERT_TRUE(status) << "still running " << exitDeadline.count() << " ms after its window was closed";
-        EXPECT_EQ(describeStatus(*status), "exit 0");
+        const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - closed);
+        EXPECT_TRUE(status) << "still running " << exitDeadline.count() << " ms after its window was closed";
+        if (status) {
+            EXPECT_EQ(describeStatus(*status), "exit 0") << program->describe();
+        }
         EXPECT_EQ(program->output(), "") << "the program must print nothing";
         EXPECT_TRUE(program->filesCreated().empty()) << "created " << program->filesCreated().front();
+        return took;
     }
 
-    // The program, a command to run it under (such as valgrind), and the waits it needs.
+    // Every test that opened the window ends like a desktop session: the
+    // window is closed, unless the test has ended the program itself.
+    void TearDown() override
+    {
+        if (!program || window == 0 || ended) {
+            return;
+        }
+        if (!program->running()) {
+            ADD_FAILURE() << "the program ended before its window was closed: " << program->describe();
+            return;
+        }
+        closeAndExpectCleanExit();
+    }
+
+    // The program, a command to run it under (such as valgrind), what its
+    // environment holds besides DISPLAY, and the waits it needs.
     std::string binary = GAME_MENU_BINARY;
     std::vector<std::string> wrapper;
+    std::vector<std::string> environment;
     milliseconds startDeadline = defaultDeadline;
     milliseconds frameDeadline = defaultDeadline;
     milliseconds exitDeadline = 2 * promptExit;
@@ -149,6 +195,7 @@ protected:
     std::map<std::string, Glyphs> glyphs;
     Window window = 0;
     Image first;
+    bool ended = false;  // the program has been closed, or ended by the test
 };
 
 }  // namespace menu

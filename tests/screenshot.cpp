@@ -27,14 +27,21 @@ int main(int argc, char** argv)
         const Window window = waitForWindowOf(desktop, program, "Game Menu");
         desktop.watch(window);
         desktop.move(window, 0, 0);
-        if (!desktop.redraw(window)) {
+        desktop.forgetFrames();
+        desktop.unmapAndMap(window);
+        if (!desktop.waitForFrame()) {
             std::fprintf(stderr, "menu-screenshot: the window was never drawn\n");
             return 1;
         }
         // The first frame to show any text, not an exposed but not yet redrawn window.
-        const Image frame = desktop.awaitFrame(window, [](const Image& seen) {
+        const auto lit = [](const Image& seen) {
             return std::any_of(seen.pixels.begin(), seen.pixels.end(), [](std::uint32_t p) { return p != 0; });
-        });
+        };
+        const Image frame = desktop.waitForFrameThat(window, lit);
+        if (!lit(frame)) {
+            std::fprintf(stderr, "menu-screenshot: the window showed no text within 5 s\n");
+            return 1;
+        }
         writePng(frame, argv[2]);
 
         desktop.close(window);

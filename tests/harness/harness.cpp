@@ -91,7 +91,7 @@ int recordXError(Display* dpy, XErrorEvent* e)
     return 0;
 }
 
-#ifdef HARNESS_LSAN_OPTIONS
+#ifdef GAME_MENU_SANITIZED
 // Mesa unloads its driver when the display closes, before LeakSanitizer looks
 // at the leaks; their frames would then name no module, and no suppression
 // could match them. Preloading the driver keeps it loaded to the end.
@@ -420,14 +420,14 @@ Desktop::Desktop(const std::string& display)
     if (dpy_ == nullptr) {
         fail("cannot open display " + display);
     }
+    int eventBase = 0;
+    int errorBase = 0;
     int major = 0;
     int minor = 0;
-    int opcode = 0;
-    int error = 0;
-    if (!XTestQueryExtension(dpy_, &opcode, &major, &major, &minor)) {
+    if (!XTestQueryExtension(dpy_, &eventBase, &errorBase, &major, &minor)) {
         fail("the X server has no XTEST extension");
     }
-    if (!XDamageQueryExtension(dpy_, &damageEvent_, &error)) {
+    if (!XDamageQueryExtension(dpy_, &damageEvent_, &errorBase)) {
         fail("the X server has no DAMAGE extension");
     }
     XDamageQueryVersion(dpy_, &major, &minor);
@@ -520,10 +520,10 @@ void Desktop::watch(Window w)
     watched_ = w;
     damage_ = XDamageCreate(dpy_, w, XDamageReportNonEmpty);
     XSelectInput(dpy_, w, StructureNotifyMask);
-    resetFrames();
+    forgetFrames();
 }
 
-void Desktop::resetFrames()
+void Desktop::forgetFrames()
 {
     // A notify that arrives after the subtract means drawing landed since,
     // and the region is not empty again: subtract once more.
@@ -539,7 +539,7 @@ void Desktop::resetFrames()
     }
 }
 
-bool Desktop::waitFrame(milliseconds deadline)
+bool Desktop::waitForFrame(milliseconds deadline)
 {
     const Deadline until(deadline);
     for (;;) {
@@ -578,31 +578,25 @@ Image Desktop::capture(Window w) const
     return image;
 }
 
-Image Desktop::awaitFrame(Window w, const std::function<bool(const Image&)>& done, milliseconds deadline)
+Image Desktop::waitForFrameThat(Window w, const std::function<bool(const Image&)>& done, milliseconds deadline)
 {
     const Deadline until(deadline);
     for (;;) {
-        // Reset before reading, so that a frame landing after the read is seen.
-        resetFrames();
+        // Forget before reading, so that a frame landing after the read is seen.
+        forgetFrames();
         Image seen = capture(w);
-        if (done(seen) || !waitFrame(milliseconds(until.remainingMs()))) {
+        if (done(seen) || !waitForFrame(milliseconds(until.remainingMs()))) {
             return seen;
         }
     }
 }
 
-Image Desktop::settle(Window w, const Image& expected, milliseconds deadline)
-{
-    return awaitFrame(
-        w, [&](const Image& seen) { return seen == expected; }, deadline);
-}
-
-bool Desktop::waitForQuiet(milliseconds gap, milliseconds deadline)
+bool Desktop::waitForNoFrame(milliseconds gap, milliseconds deadline)
 {
     const Deadline until(deadline);
     while (!until.expired()) {
-        resetFrames();
-        if (!waitFrame(gap)) {
+        forgetFrames();
+        if (!waitForFrame(gap)) {
             return true;
         }
     }
@@ -650,13 +644,6 @@ void Desktop::unmapAndMap(Window w)
     waitForEvent(w, UnmapNotify, defaultDeadline);
     XMapWindow(dpy_, w);
     waitForEvent(w, MapNotify, defaultDeadline);
-}
-
-bool Desktop::redraw(Window w, milliseconds deadline)
-{
-    resetFrames();
-    unmapAndMap(w);
-    return waitFrame(deadline);
 }
 
 void Desktop::coverAndUncover(Window w)
@@ -730,7 +717,7 @@ void Desktop::key(const char* keysymName)
 
 }  // namespace harness
 
-#ifdef HARNESS_LSAN_OPTIONS
+#ifdef GAME_MENU_SANITIZED
 // The sanitized test processes read their settings from these hooks.
 extern "C" const char* __lsan_default_options()
 {

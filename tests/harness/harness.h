@@ -120,31 +120,31 @@ public:
 
     // Starts counting the window's drawing (Damage), so that frames can be awaited.
     void watch(Window w);
-    // Forgets drawing seen so far; the next waitFrame waits for new drawing.
-    void resetFrames();
-    // Waits until the watched window has been drawn to since the last reset.
-    bool waitFrame(milliseconds deadline = defaultDeadline);
+    // Forgets the drawing seen so far; the next waitForFrame waits for new drawing.
+    void forgetFrames();
+    // Waits until the watched window has been drawn to since frames were last
+    // forgotten; false when the deadline passes first.
+    [[nodiscard]] bool waitForFrame(milliseconds deadline = defaultDeadline);
     // Reads the window's visible contents; the window must be wholly on screen.
     Image capture(Window w) const;
     // A frame seen just after a redraw was asked for may not be the one drawn
     // for it: the toolkit may still present a frame laid out for the old size
     // after a resize, or a late frame of an earlier request may land while
     // the window is covered. Waits, frame by frame, until the window shows a
-    // frame for which done is true, and returns the last frame seen.
-    Image awaitFrame(Window w, const std::function<bool(const Image&)>& done, milliseconds deadline = defaultDeadline);
-    Image settle(Window w, const Image& expected, milliseconds deadline = defaultDeadline);
-    // Waits until the watched window goes a whole gap without being drawn to,
-    // as the toolkit may answer one request with more than one frame; false
-    // when it is still drawing at the deadline.
-    bool waitForQuiet(milliseconds gap, milliseconds deadline = defaultDeadline);
+    // frame for which done is true, and returns the last frame seen, which the
+    // caller checks.
+    [[nodiscard]] Image waitForFrameThat(Window w, const std::function<bool(const Image&)>& done,
+                                         milliseconds deadline = defaultDeadline);
+    // Waits until the watched window goes a whole gap without a frame, as the
+    // toolkit may answer one request with more than one; false when it is
+    // still drawing at the deadline.
+    [[nodiscard]] bool waitForNoFrame(milliseconds gap, milliseconds deadline = defaultDeadline);
 
     // Window-manager actions. Each waits until the server has applied it.
     void move(Window w, int x, int y);
     void resize(Window w, int width, int height);
+    // Both make the toolkit ask for a redraw.
     void unmapAndMap(Window w);
-    // Unmaps and maps the window, which makes the toolkit ask for a redraw,
-    // and waits for the frame; false when none came.
-    bool redraw(Window w, milliseconds deadline = defaultDeadline);
     void coverAndUncover(Window w);
     void close(Window w);  // WM_DELETE_WINDOW, as a window manager sends it
 
