@@ -3,9 +3,9 @@
 // the time from process start to the first lit pixel read back from the
 // window, the CPU time used over a quiet second after it, the time from
 // WM_DELETE_WINDOW to process exit and the peak resident memory. Then, under
-// callgrind, the instructions of one redraw of each. Prints medians with min
-// and max and the menu-to-floor ratio of each figure; with --check, exits 1
-// when the menu misses a target.
+// callgrind, the instructions of one redraw of each at three window sizes.
+// Prints medians with min and max and the menu-to-floor ratio of each figure;
+// with --check, exits 1 when the menu misses a target.
 //
 //   menu-bench [--runs N] [--check] MENU FLOOR
 #include "harness/harness.h"
@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,6 +39,15 @@ struct Program {
     const char* frameFunction;  // what callgrind counts as one redraw
 };
 
+struct WindowSize {
+    int width;
+    int height;
+};
+
+// The sizes one redraw is counted at: the clear grows with the area, the glyphs do not.
+constexpr WindowSize redrawSizes[] = {{640, 480}, {1280, 960}, {2560, 1920}};
+
+// One interleaved run of one program.
 struct Run {
     double firstFrameMs = 0;
     double idleTicks = 0;
@@ -45,9 +55,29 @@ struct Run {
     double peakMiB = 0;
 };
 
+struct Stats {
+    double median;
+    double min;
+    double max;
+};
+
+// Every figure of one program.
+struct Figures {
+    Stats firstFrameMs;
+    Stats idleTicks;
+    Stats closeMs;
+    Stats peakMiB;
+    std::vector<double> redrawInstructions;  // one per redrawSizes entry
+};
+
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+[[noreturn]] void fail(const Program& program, const std::string& what)
+{
+    throw std::runtime_error(std::string(program.name) + " " + what);
 }
 
 // Whether any pixel of the window's on-screen part is lit, read from the root
@@ -89,19 +119,19 @@ Run measure(const Program& program)
             break;
         }
         if (!desktop.waitForFrame()) {
-            throw std::runtime_error(std::string(program.name) + " drew nothing within 5 s");
+            fail(program, "drew nothing within 5 s");
         }
     }
     Run run;
     run.firstFrameMs = msSince(started);
 
     if (!desktop.waitForNoFrame(milliseconds(250))) {
-        throw std::runtime_error(std::string(program.name) + " kept drawing after its first frame");
+        fail(program, "kept drawing after its first frame");
     }
     const long ticksBefore = process.cpuTicks();
     desktop.forgetFrames();
     if (desktop.waitForFrame(quietInterval)) {
-        throw std::runtime_error(std::string(program.name) + " drew while nothing happened");
+        fail(program, "drew while nothing happened");
     }
     // cpuTicks reads /proc afresh each time, which cppcheck cannot know.
     // cppcheck-suppress duplicateExpression
@@ -112,17 +142,18 @@ Run measure(const Program& program)
     desktop.close(window);
     const auto status = process.waitExit();
     if (!status || describeStatus(*status) != "exit 0") {
-        throw std::runtime_error(std::string(program.name) + " did not exit cleanly: " + process.describe());
+        fail(program, "did not exit cleanly: " + process.describe());
     }
     run.closeMs = msSince(closed);
     return run;
 }
 
-// Instructions per redraw, counted by callgrind inside the frame function and
-// dumped after every call: the median over the dumps of forced redraws.
-double redrawInstructions(const Program& program)
+// Instructions per redraw at one window size, counted by callgrind inside the
+// frame function and dumped after every call: the median over the dumps of
+// the forced redraws at that size.
+double redrawInstructions(const Program& program, const WindowSize& size)
 {
-    const Xvfb xvfb;
+    const Xvfb xvfb("2600x2000x24");
     Desktop desktop(xvfb.display());
     const fs::path dir = fs::temp_directory_path() / ("menu-bench-" + std::to_string(getpid()) + "-" + program.name);
     fs::remove_all(dir);
@@ -135,42 +166,45 @@ double redrawInstructions(const Program& program)
                         {"DISPLAY=" + xvfb.display(), "LP_NUM_THREADS=0"});
         const Window window = waitForWindowOf(desktop, process, program.title, milliseconds(60000));
         desktop.watch(window);
-        for (int i = 0; i < redrawsUnderCallgrind; ++i) {
+        desktop.move(window, 0, 0);
+        const auto frameAfter = [&](const std::function<void()>& action, const char* what) {
             desktop.forgetFrames();
-            desktop.unmapAndMap(window);
+            action();
             if (!desktop.waitForFrame(milliseconds(30000))) {
-                throw std::runtime_error(std::string(program.name) + " did not redraw under callgrind");
+                fail(program, std::string("drew no frame under callgrind after ") + what);
             }
+        };
+        frameAfter([&] { desktop.resize(window, size.width, size.height); }, "a resize");
+        for (int i = 0; i < redrawsUnderCallgrind; ++i) {
+            frameAfter([&] { desktop.unmapAndMap(window); }, "a remap");
         }
         desktop.close(window);
         if (!process.waitExit(milliseconds(30000))) {
-            throw std::runtime_error(std::string(program.name) + " did not end under callgrind");
+            fail(program, "did not end under callgrind");
         }
     }
-    std::vector<double> perFrame;
+    // Dumps are numbered in call order (out.1, out.2, ...): the last ones are the forced redraws.
+    std::vector<std::pair<int, double>> dumps;
     for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string suffix = entry.path().extension().string();
         std::ifstream in(entry.path());
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.rfind("totals: ", 0) == 0 && std::stod(line.substr(8)) > 0) {
-                perFrame.push_back(std::stod(line.substr(8)));
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("totals: ", 0) == 0 && std::stod(line.substr(8)) > 0 && suffix.size() > 1) {
+                dumps.emplace_back(std::stoi(suffix.substr(1)), std::stod(line.substr(8)));
             }
         }
     }
     fs::remove_all(dir);
-    if (perFrame.size() < redrawsUnderCallgrind) {
-        throw std::runtime_error(std::string(program.name) + ": callgrind saw " + std::to_string(perFrame.size()) +
-                                 " frames of " + program.frameFunction);
+    if (dumps.size() < redrawsUnderCallgrind) {
+        fail(program, "under callgrind: " + std::to_string(dumps.size()) + " frames of " + program.frameFunction);
     }
+    std::sort(dumps.begin(), dumps.end());
+    std::vector<double> perFrame;
+    std::transform(dumps.end() - redrawsUnderCallgrind, dumps.end(), std::back_inserter(perFrame),
+                   [](const auto& dump) { return dump.second; });
     std::sort(perFrame.begin(), perFrame.end());
     return perFrame[perFrame.size() / 2];
 }
-
-struct Stats {
-    double median;
-    double min;
-    double max;
-};
 
 Stats stats(std::vector<double> values)
 {
@@ -178,6 +212,73 @@ Stats stats(std::vector<double> values)
     const size_t n = values.size();
     const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     return {median, values.front(), values.back()};
+}
+
+Stats column(const std::vector<Run>& runs, double Run::*field)
+{
+    std::vector<double> values(runs.size());
+    std::transform(runs.begin(), runs.end(), values.begin(), [&](const Run& run) { return run.*field; });
+    return stats(values);
+}
+
+struct Options {
+    int runs = 15;
+    bool check = false;
+    std::string menu;
+    std::string floor;
+};
+
+std::optional<Options> parseArguments(int argc, char** argv)
+{
+    Options options;
+    std::vector<std::string> binaries;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) {
+            char* end = nullptr;
+            options.runs = static_cast<int>(std::strtol(argv[++i], &end, 10));
+            options.runs = *end == '\0' ? options.runs : 0;
+        } else if (arg == "--check") {
+            options.check = true;
+        } else {
+            binaries.push_back(fs::absolute(arg).string());  // the programs run in directories of their own
+        }
+    }
+    if (binaries.size() != 2 || options.runs < 1) {
+        return std::nullopt;
+    }
+    options.menu = binaries[0];
+    options.floor = binaries[1];
+    return options;
+}
+
+// Every figure of both programs, their runs interleaved so that both see the same machine.
+std::pair<Figures, Figures> measureBoth(const Program& floor, const Program& menu, int runs)
+{
+    std::vector<Run> floorRuns;
+    std::vector<Run> menuRuns;
+    for (int i = 1; i <= runs; ++i) {
+        for (const Program* p : {&floor, &menu}) {
+            std::fprintf(stderr, "\rbench: run %d of %d, %-5s          ", i, runs, p->name);
+            (p == &menu ? menuRuns : floorRuns).push_back(measure(*p));
+        }
+    }
+    const auto figures = [](const std::vector<Run>& r) {
+        return Figures{column(r, &Run::firstFrameMs),
+                       column(r, &Run::idleTicks),
+                       column(r, &Run::closeMs),
+                       column(r, &Run::peakMiB),
+                       {}};
+    };
+    std::pair<Figures, Figures> both{figures(floorRuns), figures(menuRuns)};
+    for (const WindowSize& size : redrawSizes) {
+        for (const Program* p : {&floor, &menu}) {
+            std::fprintf(stderr, "\rbench: redraw at %dx%d under callgrind, %-5s", size.width, size.height, p->name);
+            (p == &menu ? both.second : both.first).redrawInstructions.push_back(redrawInstructions(*p, size));
+        }
+    }
+    std::fprintf(stderr, "\r%60s\r", "");
+    return both;
 }
 
 std::string format(const Stats& s, const char* unit)
@@ -198,97 +299,72 @@ std::string ratio(double menu, double floor)
     return text;
 }
 
+void printTable(const Figures& floor, const Figures& menu, int runs)
+{
+    std::printf("%d runs each; median (min-max); one redraw in thousands of instructions (callgrind)\n\n", runs);
+    std::printf("| %-22s | %-30s | %-30s | %-10s |\n", "figure", "floor", "menu", "menu/floor");
+    std::printf("|%s|%s|%s|%s|\n", std::string(24, '-').c_str(), std::string(32, '-').c_str(),
+                std::string(32, '-').c_str(), std::string(12, '-').c_str());
+    const auto row = [](const char* figure, const Stats& f, const Stats& m, const char* unit) {
+        std::printf("| %-22s | %-30s | %-30s | %-10s |\n", figure, format(f, unit).c_str(), format(m, unit).c_str(),
+                    ratio(m.median, f.median).c_str());
+    };
+    row("first frame", floor.firstFrameMs, menu.firstFrameMs, "ms");
+    row("idle CPU over 1 s", floor.idleTicks, menu.idleTicks, "ticks");
+    row("close to exit", floor.closeMs, menu.closeMs, "ms");
+    row("peak resident memory", floor.peakMiB, menu.peakMiB, "MiB");
+    for (size_t i = 0; i < std::size(redrawSizes); ++i) {
+        const std::string figure =
+            "redraw at " + std::to_string(redrawSizes[i].width) + "x" + std::to_string(redrawSizes[i].height);
+        row(figure.c_str(), stats({floor.redrawInstructions[i] / 1000}), stats({menu.redrawInstructions[i] / 1000}),
+            "kIr");
+    }
+}
+
+// Prints each target with what was seen; true when the menu meets them all.
+bool checkTargets(const Figures& floor, const Figures& menu)
+{
+    struct Target {
+        std::string what;
+        double seen;
+        double limit;
+    };
+    std::vector<Target> targets = {
+        {"first frame, menu/floor", menu.firstFrameMs.median / floor.firstFrameMs.median, 1.05},
+        {"idle CPU ticks, menu's worst run", menu.idleTicks.max, 0},
+        {"close to exit, menu/floor", menu.closeMs.median / floor.closeMs.median, 1.5},
+        {"peak memory, menu/floor", menu.peakMiB.median / floor.peakMiB.median, 1.02},
+    };
+    for (size_t i = 0; i < std::size(redrawSizes); ++i) {
+        targets.push_back({"redraw at " + std::to_string(redrawSizes[i].width) + "x" +
+                               std::to_string(redrawSizes[i].height) + ", menu/floor",
+                           menu.redrawInstructions[i] / floor.redrawInstructions[i], 1.1});
+    }
+    bool all = true;
+    std::printf("\n");
+    for (const Target& t : targets) {
+        const bool met = t.seen <= t.limit;
+        std::printf("check: %-36s %6.3f, at most %.2f: %s\n", t.what.c_str(), t.seen, t.limit, met ? "met" : "MISSED");
+        all = all && met;
+    }
+    return all;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    int runs = 15;
-    bool check = false;
-    std::vector<std::string> binaries;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--runs" && i + 1 < argc) {
-            char* end = nullptr;
-            runs = static_cast<int>(std::strtol(argv[++i], &end, 10));
-            runs = *end == '\0' ? runs : 0;
-        } else if (arg == "--check") {
-            check = true;
-        } else {
-            binaries.push_back(fs::absolute(arg).string());  // the programs run in directories of their own
-        }
-    }
-    if (binaries.size() != 2 || runs < 1) {
+    const auto options = parseArguments(argc, argv);
+    if (!options) {
         std::fprintf(stderr, "usage: %s [--runs N] [--check] MENU FLOOR\n", argv[0]);
         return 2;
     }
-    const Program menu{"menu", binaries[0], "Game Menu", "display()"};
-    const Program floor{"floor", binaries[1], "Floor", "*drawFrame()"};
-
+    const Program menu{"menu", options->menu, "Game Menu", "display()"};
+    const Program floor{"floor", options->floor, "Floor", "*drawFrame()"};
     try {
-        std::vector<Run> menuRuns;
-        std::vector<Run> floorRuns;
-        for (int i = 1; i <= runs; ++i) {
-            for (const Program* p : {&floor, &menu}) {
-                std::fprintf(stderr, "\rbench: run %d of %d, %-5s", i, runs, p->name);
-                (p == &menu ? menuRuns : floorRuns).push_back(measure(*p));
-            }
-        }
-        std::fprintf(stderr, "\rbench: redraw cost under callgrind        ");
-        const double floorRedraw = redrawInstructions(floor);
-        const double menuRedraw = redrawInstructions(menu);
-        std::fprintf(stderr, "\r%50s\r", "");
-
-        auto column = [](const std::vector<Run>& r, double Run::*field) {
-            std::vector<double> values(r.size());
-            std::transform(r.begin(), r.end(), values.begin(), [&](const Run& run) { return run.*field; });
-            return stats(values);
-        };
-        struct Row {
-            const char* figure;
-            const char* unit;
-            Stats floor;
-            Stats menu;
-        };
-        const Row rows[] = {
-            {"first frame", "ms", column(floorRuns, &Run::firstFrameMs), column(menuRuns, &Run::firstFrameMs)},
-            {"idle CPU over 1 s", "ticks", column(floorRuns, &Run::idleTicks), column(menuRuns, &Run::idleTicks)},
-            {"close to exit", "ms", column(floorRuns, &Run::closeMs), column(menuRuns, &Run::closeMs)},
-            {"peak resident memory", "MiB", column(floorRuns, &Run::peakMiB), column(menuRuns, &Run::peakMiB)},
-            {"one redraw", "kIr", stats({floorRedraw / 1000}), stats({menuRedraw / 1000})},
-        };
-        std::printf("%d runs each; median (min-max); redraw in thousands of instructions, callgrind\n\n", runs);
-        std::printf("| %-20s | %-30s | %-30s | %-10s |\n", "figure", "floor", "menu", "menu/floor");
-        std::printf("|%s|%s|%s|%s|\n", std::string(22, '-').c_str(), std::string(32, '-').c_str(),
-                    std::string(32, '-').c_str(), std::string(12, '-').c_str());
-        for (const Row& r : rows) {
-            std::printf("| %-20s | %-30s | %-30s | %-10s |\n", r.figure, format(r.floor, r.unit).c_str(),
-                        format(r.menu, r.unit).c_str(), ratio(r.menu.median, r.floor.median).c_str());
-        }
-        if (!check) {
-            return 0;
-        }
-
-        struct Target {
-            const char* what;
-            bool met;
-            double seen;
-            double limit;
-        };
-        const Target targets[] = {
-            {"first frame, menu/floor", rows[0].menu.median <= 1.05 * rows[0].floor.median,
-             rows[0].menu.median / rows[0].floor.median, 1.05},
-            {"idle CPU ticks, menu's worst run", rows[1].menu.max == 0, rows[1].menu.max, 0},
-            {"peak memory, menu/floor", rows[3].menu.median <= 1.02 * rows[3].floor.median,
-             rows[3].menu.median / rows[3].floor.median, 1.02},
-            {"redraw instructions, menu/floor", menuRedraw <= 1.1 * floorRedraw, menuRedraw / floorRedraw, 1.1},
-        };
-        bool all = true;
-        std::printf("\n");
-        for (const Target& t : targets) {
-            std::printf("check: %-34s %6.3f, at most %.2f: %s\n", t.what, t.seen, t.limit, t.met ? "met" : "MISSED");
-            all = all && t.met;
-        }
-        return all ? 0 : 1;
+        const auto [floorFigures, menuFigures] = measureBoth(floor, menu, options->runs);
+        printTable(floorFigures, menuFigures, options->runs);
+        return !options->check || checkTargets(floorFigures, menuFigures) ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "\nmenu-bench: %s\n", e.what());
         return 1;

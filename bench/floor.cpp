@@ -1,33 +1,52 @@
 // The floor the menu is measured against: the least an OpenGL program on X can
 // do for the same job, written on Xlib and GLX with no toolkit. One 640x480
-// double-buffered RGBA window titled "Floor", cleared to black with a white
-// mark where each menu label stands, drawn on Expose only, ending when the
-// window manager asks the window to close (WM_DELETE_WINDOW).
+// double-buffered RGBA window titled "Floor" showing the menu's three labels
+// with the same glyph bitmaps (floor-glyphs takes them from freeglut's font
+// when the floor is built), at the same raster positions in the same 640x480
+// projection, one glBitmap per character; drawn on Expose only, the viewport
+// following the window as freeglut's does, ending when the window manager
+// asks the window to close (WM_DELETE_WINDOW).
+#include "floor_glyphs.h"
+
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdio>
-#include <initializer_list>
 
 namespace {
 
 Display* dpy = nullptr;
 Window window = 0;
 
+void drawLabel(float x, float y, const char* text)
+{
+    glRasterPos2f(x, y);
+    for (const char* c = text; *c != '\0'; ++c) {
+        for (const Glyph& g : glyphs) {
+            if (g.character == *c) {
+                glBitmap(g.width, glyphRows, 0, glyphOrigin, static_cast<float>(g.width), 0, g.bits.data());
+                break;
+            }
+        }
+    }
+}
+
 // Kept out of line so that the benchmark can count one frame's instructions.
 [[gnu::noinline]] void drawFrame()
 {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
-    glClearColor(1, 1, 1, 1);
-    for (const int baseline : {400, 300, 200}) {
-        glScissor(250, baseline, 90, 13);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glDisable(GL_SCISSOR_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 640, 0, 480, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glColor3f(1, 1, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    drawLabel(250, 400, "New Game");
+    drawLabel(250, 300, "Load Game");
+    drawLabel(250, 200, "Options");
     glXSwapBuffers(dpy, window);
 }
 

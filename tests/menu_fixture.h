@@ -102,7 +102,7 @@ protected:
     void start(const std::vector<std::string>& args = {}, bool withDisplayVariable = true)
     {
         launch(args, withDisplayVariable);
-        window = waitForWindowOf(*desktop, *program, "Game Menu", startDeadline);
+        window = waitForWindowOf(*desktop, *program, title, startDeadline);
         desktop->watch(window);
         // With no window manager the toolkit may leave the window partly off screen.
         desktop->move(window, 0, 0);
@@ -180,9 +180,10 @@ protected:
         closeAndExpectCleanExit();
     }
 
-    // The program, a command to run it under (such as valgrind), what its
+    // The program, its window's title, a command to run it under (such as valgrind), what its
     // environment holds besides DISPLAY, and the waits it needs.
     std::string binary = GAME_MENU_BINARY;
+    std::string title = "Game Menu";
     std::vector<std::string> wrapper;
     std::vector<std::string> environment;
     milliseconds startDeadline = defaultDeadline;
