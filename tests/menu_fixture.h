@@ -75,24 +75,34 @@ inline void expectFrame(const Image& expected, const Image& actual, const std::s
 
 class Menu : public ::testing::Test {
 protected:
-    // Starts the program in the test's private X server (started here unless
-    // the test started it already), with these arguments ("$DISPLAY" stands
-    // for the server's name), without waiting for it.
-    void launch(const std::vector<std::string>& args = {}, bool withDisplayVariable = true)
+    // The test's X display: Xwayland's when the test runs on weston, else a
+    // private Xvfb, started here unless the test started it already.
+    std::string display()
     {
+        if (weston) {
+            return weston->display();
+        }
         if (!xvfb) {
             xvfb = std::make_unique<Xvfb>();
         }
-        glyphs = renderHelvetica18(xvfb->display(), labels);
-        desktop = std::make_unique<Desktop>(xvfb->display());
+        return xvfb->display();
+    }
+
+    // Starts the program on the test's X display with these arguments
+    // ("$DISPLAY" stands for the display's name), without waiting for it.
+    void launch(const std::vector<std::string>& args = {}, bool withDisplayVariable = true)
+    {
+        const std::string name = display();
+        glyphs = renderHelvetica18(name, labels);
+        desktop = std::make_unique<Desktop>(name);
 
         std::vector<std::string> argv = wrapper;
         argv.push_back(binary);
         std::transform(args.begin(), args.end(), std::back_inserter(argv),
-                       [&](const std::string& a) { return a == "$DISPLAY" ? xvfb->display() : a; });
+                       [&](const std::string& a) { return a == "$DISPLAY" ? name : a; });
         std::vector<std::string> env = environment;
         if (withDisplayVariable) {
-            env.push_back("DISPLAY=" + xvfb->display());
+            env.push_back("DISPLAY=" + name);
         }
         program = std::make_unique<Process>(argv, env);
     }
@@ -104,8 +114,11 @@ protected:
         launch(args, withDisplayVariable);
         window = waitForWindowOf(*desktop, *program, title, startDeadline);
         desktop->watch(window);
-        // With no window manager the toolkit may leave the window partly off screen.
-        desktop->move(window, 0, 0);
+        // With no window manager the toolkit may leave the window partly off
+        // screen; weston's places it on screen.
+        if (!weston) {
+            desktop->move(window, 0, 0);
+        }
         first = redraw(expectedMenu(640, 480, at640x480, glyphs));
     }
 
@@ -190,6 +203,7 @@ protected:
     milliseconds frameDeadline = defaultDeadline;
     milliseconds exitDeadline = 2 * promptExit;
 
+    std::unique_ptr<Weston> weston;  // set by a test that runs on a Wayland desktop
     std::unique_ptr<Xvfb> xvfb;
     std::unique_ptr<Desktop> desktop;
     std::unique_ptr<Process> program;

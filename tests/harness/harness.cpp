@@ -233,6 +233,62 @@ void Xvfb::kill()
     }
 }
 
+// ---------------------------------------------------------------- Weston
+
+Weston::Weston()
+{
+    char tmpl[] = "/tmp/game-menu-weston.XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) {
+        failErrno("mkdtemp");
+    }
+    dir_ = tmpl;
+    const std::string log = dir_ + "/weston.log";
+    pid_ = fork();
+    if (pid_ < 0) {
+        failErrno("fork");
+    }
+    if (pid_ == 0) {
+        // A process group of its own, so that Xwayland and the shell go with it.
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, STDIN_FILENO);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        execl(HARNESS_WESTON, "weston", "--backend=headless-backend.so", "--xwayland", "--socket=game-menu-test",
+              "--width=2000", "--height=1600", "--idle-time=0", ("--log=" + log).c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Weston writes the line as soon as it listens; Xwayland itself starts on
+    // the first X connection.
+    const std::string marker = "xserver listening on display ";
+    for (const Deadline deadline(milliseconds(10000)); display_.empty();) {
+        const std::string text = readFile(log);
+        const auto at = text.find(marker);
+        if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
+            display_ = text.substr(at + marker.size(), text.find('\n', at) - at - marker.size());
+        } else if (deadline.expired() || waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            ::kill(-pid_, SIGKILL);
+            fail("weston (" HARNESS_WESTON ") named no X display within 10 s; its log:\n" + text);
+        } else {
+            // weston offers nothing to wait on before it listens: poll its log.
+            pollfd none{};
+            poll(&none, 0, 10);
+        }
+    }
+}
+
+Weston::~Weston()
+{
+    ::kill(-pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+}
+
 // ---------------------------------------------------------------- Process
 
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env)
@@ -474,20 +530,15 @@ std::vector<Window> Desktop::waitForWindows(const std::string& wanted, milliseco
             XNextEvent(dpy_, &ev);
         }
         std::vector<Window> found;
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &count);
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes a{};
-            if (XGetWindowAttributes(dpy_, children[i], &a) != 0 && a.map_state == IsViewable &&
-                title(children[i]) == wanted) {
-                found.push_back(children[i]);
-            }
-        }
-        if (children != nullptr) {
-            XFree(children);
+        // A window manager puts each top-level window into a frame of its own.
+        for (const Window top : children(DefaultRootWindow(dpy_))) {
+            std::vector<Window> candidates = {top};
+            const std::vector<Window> framed = children(top);
+            candidates.insert(candidates.end(), framed.begin(), framed.end());
+            std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(found), [&](Window w) {
+                XWindowAttributes a{};
+                return XGetWindowAttributes(dpy_, w, &a) != 0 && a.map_state == IsViewable && title(w) == wanted;
+            });
         }
         if (!found.empty()) {
             return found;
@@ -496,6 +547,20 @@ std::vector<Window> Desktop::waitForWindows(const std::string& wanted, milliseco
             fail("no mapped window titled \"" + wanted + "\" within " + std::to_string(deadline.count()) + " ms");
         }
     }
+}
+
+std::vector<Window> Desktop::children(Window w) const
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* list = nullptr;
+    unsigned count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(dpy_, w, &root, &parent, &list, &count) != 0 && list != nullptr) {
+        result.assign(list, list + count);
+        XFree(list);
+    }
+    return result;
 }
 
 Window Desktop::waitForWindow(const std::string& wanted, milliseconds deadline)

@@ -65,6 +65,25 @@ private:
     std::string display_;
 };
 
+// A Wayland desktop: weston with its headless backend and its own window
+// manager, serving X programs through Xwayland on an X display it picks (and
+// names in its log), in a private XDG_RUNTIME_DIR on a socket of its own.
+// Weston and what it started are killed when this goes out of scope.
+class Weston {
+public:
+    Weston();
+    ~Weston();
+    Weston(const Weston&) = delete;
+    Weston& operator=(const Weston&) = delete;
+
+    const std::string& display() const { return display_; }  // Xwayland's
+
+private:
+    pid_t pid_ = -1;
+    std::string dir_;
+    std::string display_;
+};
+
 // A child process with a clean environment (only what it is given, HOME and
 // any sanitizer options), its own empty working directory (also its HOME) and
 // its output captured in files outside that directory.
@@ -112,7 +131,8 @@ public:
 
     Display* display() const { return dpy_; }
 
-    // Top-level windows with this title, waiting until at least one is mapped.
+    // Top-level windows with this title, framed by a window manager or not,
+    // waiting until at least one is mapped.
     std::vector<Window> waitForWindows(const std::string& wanted, milliseconds deadline = defaultDeadline);
     Window waitForWindow(const std::string& wanted, milliseconds deadline = defaultDeadline);
     std::string title(Window w) const;
@@ -157,6 +177,7 @@ public:
 
 private:
     void waitForEvent(Window w, int type, milliseconds deadline);
+    std::vector<Window> children(Window w) const;
 
     Display* dpy_ = nullptr;
     Window watched_ = 0;
