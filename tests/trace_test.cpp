@@ -1,0 +1,157 @@
+// An independent witness of what the program asks of OpenGL: a session
+// (start, a quiet second, one resize, close) recorded with apitrace and read
+// back call by call. Each frame must be exactly the program's own sequence,
+// with the toolkit's calls where the toolkit makes them, and there must be one
+// frame at start-up, one for the resize and none in between. This sees what
+// no pixel shows, such as the colour being set before the raster position.
+#include "menu_fixture.h"
+
+#include <unistd.h>
+
+#include <regex>
+#include <sstream>
+
+namespace {
+
+using namespace menu;
+
+struct Call {
+    std::string name;
+    std::string arguments;
+};
+
+// apitrace's dump, one call a line: "123 glClear(mask = GL_COLOR_BUFFER_BIT)".
+std::vector<Call> readTrace(const std::string& trace)
+{
+    Process dump({APITRACE, "dump", "--color=never", "--call-nos=no", trace}, {});
+    const auto status = dump.waitExit(milliseconds(20000));
+    EXPECT_TRUE(status && describeStatus(*status) == "exit 0") << "apitrace dump " << dump.describe();
+    std::vector<Call> calls;
+    std::istringstream lines(dump.stdoutText());
+    const std::regex call(R"(^(\w+)\((.*)\)( = .*)?$)");
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, call)) {
+            calls.push_back({m[1], m[2]});
+        }
+    }
+    return calls;
+}
+
+// One frame as the program draws it, with the toolkit's calls inside
+// glutBitmapString (client-attribute push and pop around the pixel store it
+// sets) and glutSwapBuffers (a flush before the swap). "*" matches any
+// arguments, which for glBitmap are checked apart.
+std::vector<Call> expectedFrame()
+{
+    std::vector<Call> frame = {{"glClearColor", "red = 0, green = 0, blue = 0, alpha = 1"},
+                               {"glClear", "mask = GL_COLOR_BUFFER_BIT"},
+                               {"glMatrixMode", "mode = GL_PROJECTION"},
+                               {"glLoadIdentity", ""},
+                               // gluOrtho2D's near and far planes are -1 and 1.
+                               {"glOrtho", "left = 0, right = 640, bottom = 0, top = 480, zNear = -1, zFar = 1"},
+                               {"glMatrixMode", "mode = GL_MODELVIEW"},
+                               {"glColor3f", "red = 1, green = 1, blue = 1"}};
+    const std::vector<std::pair<std::string, int>> rasterPositions = {
+        {"New Game", 400}, {"Load Game", 300}, {"Options", 200}};
+    for (const auto& [text, y] : rasterPositions) {
+        frame.push_back({"glRasterPos2f", "x = 250, y = " + std::to_string(y)});
+        frame.push_back({"glPushClientAttrib", "mask = GL_CLIENT_PIXEL_STORE_BIT"});
+        for (const char* store :
+             {"GL_UNPACK_SWAP_BYTES, param = 0", "GL_UNPACK_LSB_FIRST, param = 0", "GL_UNPACK_ROW_LENGTH, param = 0",
+              "GL_UNPACK_SKIP_ROWS, param = 0", "GL_UNPACK_SKIP_PIXELS, param = 0", "GL_UNPACK_ALIGNMENT, param = 1"}) {
+            frame.push_back({"glPixelStorei", std::string("pname = ") + store});
+        }
+        frame.insert(frame.end(), text.size(), Call{"glBitmap", "*"});
+        frame.push_back({"glPopClientAttrib", ""});
+    }
+    frame.push_back({"glFlush", ""});
+    frame.push_back({"glXSwapBuffers", "*"});
+    return frame;
+}
+
+std::string show(const std::vector<Call>& calls, size_t from, size_t to)
+{
+    std::string text;
+    for (size_t i = from; i < std::min(to, calls.size()); ++i) {
+        text += "  " + calls[i].name + "(" + calls[i].arguments + ")\n";
+    }
+    return text;
+}
+
+TEST_F(Menu, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
+{
+    const std::string trace = outputPath("session-" + std::to_string(getpid()) + ".trace");
+    wrapper = {APITRACE, "trace", "--api", "gl", "--output", trace};
+    // Not start(), which moves the window wholly on screen (exposing its
+    // edge, which the toolkit answers with a frame) and forces a redraw: the
+    // frames here come from start-up and the resize alone, seen through
+    // Damage, since the pixels are the other tests' business.
+    launch();
+    window = waitForWindowOf(*desktop, *program, title, milliseconds(20000));
+    desktop->watch(window);
+    ASSERT_TRUE(desktop->waitForFrame()) << "no frame at start-up";
+    ASSERT_TRUE(desktop->waitForNoFrame(milliseconds(250))) << "still drawing after start-up";
+    EXPECT_FALSE(desktop->waitForFrame(milliseconds(1000))) << "drew a frame nobody asked for";
+    desktop->forgetFrames();
+    desktop->resize(window, 1280, 960);
+    ASSERT_TRUE(desktop->waitForFrame()) << "no frame after the resize";
+    ASSERT_TRUE(desktop->waitForNoFrame(milliseconds(250))) << "still drawing after the resize";
+
+    // Closed here, not by TearDown: the tracer prints lines of its own.
+    ended = true;
+    desktop->close(window);
+    const auto status = program->waitExit(exitDeadline);
+    ASSERT_TRUE(status) << "still running after its window was closed";
+    EXPECT_EQ(describeStatus(*status), "exit 0");
+    std::istringstream printed(program->output());
+    for (std::string line; std::getline(printed, line);) {
+        EXPECT_EQ(line.rfind("apitrace: ", 0), 0U) << "the program printed: " << line;
+    }
+
+    const std::vector<Call> calls = readTrace(trace);
+    const std::vector<Call> frame = expectedFrame();
+    int frames = 0;
+    size_t at = 0;
+    while (at < calls.size() && !HasFailure()) {
+        // Before a frame, only the toolkit's: creating and binding the context
+        // (glX*) at start-up, and the viewport it sets on every resize.
+        const auto begins = std::find_if(calls.begin() + static_cast<long>(at), calls.end(),
+                                         [](const Call& c) { return c.name == "glClearColor"; });
+        for (auto c = calls.begin() + static_cast<long>(at); c != begins; ++c) {
+            EXPECT_TRUE(c->name.rfind("glX", 0) == 0 || c->name == "glViewport")
+                << "between frames, a call that is neither the toolkit's context set-up nor its viewport: " << c->name
+                << "(" << c->arguments << ")";
+        }
+        if (begins == calls.end()) {
+            break;
+        }
+        at = static_cast<size_t>(begins - calls.begin());
+        ++frames;
+        for (size_t i = 0; i < frame.size(); ++i) {
+            const Call& seen = at + i < calls.size() ? calls[at + i] : Call{"(end of trace)", ""};
+            const bool same =
+                seen.name == frame[i].name && (frame[i].arguments == "*" || seen.arguments == frame[i].arguments);
+            if (!same) {
+                ADD_FAILURE() << "frame " << frames << ", call " << i + 1 << ": expected " << frame[i].name << "("
+                              << frame[i].arguments << "), seen " << seen.name << "(" << seen.arguments << ")\n"
+                              << "the frame as traced:\n"
+                              << show(calls, at, at + frame.size());
+                break;
+            }
+            // One bitmap per character, each as wide as it advances the raster position.
+            std::smatch m;
+            if (seen.name == "glBitmap" &&
+                !(std::regex_search(seen.arguments, m,
+                                    std::regex(R"(width = (\d+), height = (\d+), .*xmove = (\d+), ymove = 0)")) &&
+                  m[1] == m[3] && m[2] == "23")) {
+                ADD_FAILURE() << "frame " << frames
+                              << ": a glyph bitmap not 23 rows high, or not advancing by its width: " << seen.arguments;
+            }
+        }
+        at += frame.size();
+    }
+    EXPECT_EQ(frames, 2) << "frames traced: one at start-up and one for the resize; the trace is " << trace;
+}
+
+}  // namespace
