@@ -49,22 +49,26 @@ protected:
 fs::path Package::deb;
 fs::path Package::root;
 
-TEST_F(Package, HoldsTheProgramDesktopEntryIconManualAndDebianDocs)
+TEST_F(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
 {
-    for (const char* path : {"usr/bin/game-menu", "usr/share/applications/game-menu.desktop",
+    // Laid out as Debian lays out games.
+    for (const char* path : {"usr/games/game-menu", "usr/share/applications/game-menu.desktop",
+                             "usr/share/metainfo/org.example.gamemenu.metainfo.xml",
                              "usr/share/icons/hicolor/scalable/apps/game-menu.svg", "usr/share/man/man6/game-menu.6.gz",
                              "usr/share/doc/game-menu/copyright", "usr/share/doc/game-menu/changelog.Debian.gz"}) {
         EXPECT_TRUE(fs::is_regular_file(root / path)) << "missing " << path;
     }
-    const auto perms = fs::status(root / "usr/bin/game-menu").permissions();
+    const auto perms = fs::status(root / "usr/games/game-menu").permissions();
     EXPECT_NE(perms & fs::perms::others_exec, fs::perms::none) << "the program is not executable";
+    EXPECT_FALSE(fs::exists(root / "usr/bin")) << "a game's program belongs in /usr/games";
     EXPECT_EQ(run({DPKG_DEB, "-f", deb.string(), "Package"}), "game-menu\n");
+    EXPECT_EQ(run({DPKG_DEB, "-f", deb.string(), "Section"}), "games\n");
 }
 
 TEST_F(Package, DependsOnThePackagesOfEveryLibraryTheBinaryLinks)
 {
     const std::string depends = run({DPKG_DEB, "-f", deb.string(), "Depends"});
-    std::istringstream dynamic(run({READELF, "-dW", (root / "usr/bin/game-menu").string()}));
+    std::istringstream dynamic(run({READELF, "-dW", (root / "usr/games/game-menu").string()}));
     int libraries = 0;
     for (std::string line; std::getline(dynamic, line);) {
         const auto open = line.find("Shared library: [");
@@ -85,9 +89,18 @@ TEST_F(Package, DependsOnThePackagesOfEveryLibraryTheBinaryLinks)
 
 TEST_F(Package, UnpackedProgramShowsTheMenu)
 {
-    binary = (root / "usr/bin/game-menu").string();
+    binary = (root / "usr/games/game-menu").string();
     start();
     expectFrame(expectedMenu(640, 480, at640x480, glyphs), first, "packaged");
+}
+
+TEST_F(Package, UnpackedProgramShowsTheMenuOnAWaylandDesktop)
+{
+    weston = std::make_unique<Weston>();
+    startDeadline = milliseconds(20000);
+    binary = (root / "usr/games/game-menu").string();
+    start();
+    expectFrame(expectedMenu(640, 480, at640x480, glyphs), first, "packaged-on-wayland");
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the Debian package with script/package in two clones of the source's
+# commit, at two different paths, one after the other, and fails unless both
+# are the same bytes; diffoscope then shows what differs. The first is kept as
+# OUTPUT for the tests of the package's contents.
+#   reproducible_test.sh SOURCE WORK OUTPUT
+set -euo pipefail
+source=$1 work=$2 output=$3
+
+rm -rf "$work"
+clones=("$work/first" "$work/a/longer/path/to/the/second")
+for clone in "${clones[@]}"; do
+  git clone --quiet "$source" "$clone"
+  echo "reproducible: script/package in $clone"
+  if ! "$clone/script/package" >"$clone.log" 2>&1; then
+    cat "$clone.log"
+    exit 1
+  fi
+done
+first=$(ls "${clones[0]}"/build-package/package/*.deb)
+second=$(ls "${clones[1]}"/build-package/package/*.deb)
+if ! cmp -s "$first" "$second"; then
+  echo "reproducible: the two packages differ"
+  diffoscope --text - "$first" "$second" || true
+  exit 1
+fi
+mkdir -p "$(dirname "$output")"
+cp "$first" "$output"
+echo "reproducible: both $(sha256sum "$first" | cut -d' ' -f1)"
