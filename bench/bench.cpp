@@ -214,7 +214,7 @@ Stats stats(std::vector<double> values)
     return {median, values.front(), values.back()};
 }
 
-Stats column(const std::vector<Run>& runs, double Run::*field)
+Stats statsOf(const std::vector<Run>& runs, double Run::*field)
 {
     std::vector<double> values(runs.size());
     std::transform(runs.begin(), runs.end(), values.begin(), [&](const Run& run) { return run.*field; });
@@ -264,10 +264,10 @@ std::pair<Figures, Figures> measureBoth(const Program& floor, const Program& men
         }
     }
     const auto figures = [](const std::vector<Run>& r) {
-        return Figures{column(r, &Run::firstFrameMs),
-                       column(r, &Run::idleTicks),
-                       column(r, &Run::closeMs),
-                       column(r, &Run::peakMiB),
+        return Figures{statsOf(r, &Run::firstFrameMs),
+                       statsOf(r, &Run::idleTicks),
+                       statsOf(r, &Run::closeMs),
+                       statsOf(r, &Run::peakMiB),
                        {}};
     };
     std::pair<Figures, Figures> both{figures(floorRuns), figures(menuRuns)};

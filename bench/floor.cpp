@@ -13,7 +13,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -24,12 +26,9 @@ void drawLabel(float x, float y, const char* text)
 {
     glRasterPos2f(x, y);
     for (const char* c = text; *c != '\0'; ++c) {
-        for (const Glyph& g : glyphs) {
-            if (g.character == *c) {
-                glBitmap(g.width, glyphRows, 0, glyphOrigin, static_cast<float>(g.width), 0, g.bits.data());
-                break;
-            }
-        }
+        const Glyph& g = *std::find_if(std::begin(glyphs), std::end(glyphs),
+                                       [&](const Glyph& candidate) { return candidate.character == *c; });
+        glBitmap(g.width, glyphRows, 0, glyphOrigin, static_cast<float>(g.width), 0, g.bits.data());
     }
 }
 

@@ -52,16 +52,18 @@ std::vector<Call> expectedFrame()
                                {"glOrtho", "left = 0, right = 640, bottom = 0, top = 480, zNear = -1, zFar = 1"},
                                {"glMatrixMode", "mode = GL_MODELVIEW"},
                                {"glColor3f", "red = 1, green = 1, blue = 1"}};
+    const std::vector<Call> pixelStore = {{"glPixelStorei", "pname = GL_UNPACK_SWAP_BYTES, param = 0"},
+                                          {"glPixelStorei", "pname = GL_UNPACK_LSB_FIRST, param = 0"},
+                                          {"glPixelStorei", "pname = GL_UNPACK_ROW_LENGTH, param = 0"},
+                                          {"glPixelStorei", "pname = GL_UNPACK_SKIP_ROWS, param = 0"},
+                                          {"glPixelStorei", "pname = GL_UNPACK_SKIP_PIXELS, param = 0"},
+                                          {"glPixelStorei", "pname = GL_UNPACK_ALIGNMENT, param = 1"}};
     const std::vector<std::pair<std::string, int>> rasterPositions = {
         {"New Game", 400}, {"Load Game", 300}, {"Options", 200}};
     for (const auto& [text, y] : rasterPositions) {
         frame.push_back({"glRasterPos2f", "x = 250, y = " + std::to_string(y)});
         frame.push_back({"glPushClientAttrib", "mask = GL_CLIENT_PIXEL_STORE_BIT"});
-        for (const char* store :
-             {"GL_UNPACK_SWAP_BYTES, param = 0", "GL_UNPACK_LSB_FIRST, param = 0", "GL_UNPACK_ROW_LENGTH, param = 0",
-              "GL_UNPACK_SKIP_ROWS, param = 0", "GL_UNPACK_SKIP_PIXELS, param = 0", "GL_UNPACK_ALIGNMENT, param = 1"}) {
-            frame.push_back({"glPixelStorei", std::string("pname = ") + store});
-        }
+        frame.insert(frame.end(), pixelStore.begin(), pixelStore.end());
         frame.insert(frame.end(), text.size(), Call{"glBitmap", "*"});
         frame.push_back({"glPopClientAttrib", ""});
     }
