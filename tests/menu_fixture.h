@@ -73,6 +73,16 @@ inline void expectFrame(const Image& expected, const Image& actual, const std::s
     }
 }
 
+// Runs a command to its end and returns what it printed on stdout; fails the
+// test when it does not end within 20 s with status 0.
+inline std::string runToEnd(const std::vector<std::string>& command)
+{
+    Process p(command, {});
+    const auto status = p.waitExit(milliseconds(20000));
+    EXPECT_TRUE(status && describeStatus(*status) == "exit 0") << command[0] << " " << p.describe();
+    return p.stdoutText();
+}
+
 class Menu : public ::testing::Test {
 protected:
     // The test's X display: Xwayland's when the test runs on weston, else a

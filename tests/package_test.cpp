@@ -12,16 +12,6 @@ namespace {
 using namespace menu;
 namespace fs = std::filesystem;
 
-// Runs a command to its end and returns what it printed; fails the test on a
-// non-zero status.
-std::string run(const std::vector<std::string>& command)
-{
-    Process p(command, {});
-    const auto status = p.waitExit(milliseconds(20000));
-    EXPECT_TRUE(status && describeStatus(*status) == "exit 0") << command[0] << " " << p.describe();
-    return p.stdoutText();
-}
-
 class Package : public Menu {
 protected:
     static void SetUpTestSuite()
@@ -37,7 +27,7 @@ protected:
         root = fs::temp_directory_path() / ("game-menu-package-" + std::to_string(getpid()));
         fs::remove_all(root);
         fs::create_directories(root);
-        run({DPKG_DEB, "-x", deb.string(), root.string()});
+        runToEnd({DPKG_DEB, "-x", deb.string(), root.string()});
     }
 
     static void TearDownTestSuite() { fs::remove_all(root); }
@@ -61,14 +51,14 @@ TEST_F(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
     const auto perms = fs::status(root / "usr/games/game-menu").permissions();
     EXPECT_NE(perms & fs::perms::others_exec, fs::perms::none) << "the program is not executable";
     EXPECT_FALSE(fs::exists(root / "usr/bin")) << "a game's program belongs in /usr/games";
-    EXPECT_EQ(run({DPKG_DEB, "-f", deb.string(), "Package"}), "game-menu\n");
-    EXPECT_EQ(run({DPKG_DEB, "-f", deb.string(), "Section"}), "games\n");
+    EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Package"}), "game-menu\n");
+    EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Section"}), "games\n");
 }
 
 TEST_F(Package, DependsOnThePackagesOfEveryLibraryTheBinaryLinks)
 {
-    const std::string depends = run({DPKG_DEB, "-f", deb.string(), "Depends"});
-    std::istringstream dynamic(run({READELF, "-dW", (root / "usr/games/game-menu").string()}));
+    const std::string depends = runToEnd({DPKG_DEB, "-f", deb.string(), "Depends"});
+    std::istringstream dynamic(runToEnd({READELF, "-dW", (root / "usr/games/game-menu").string()}));
     int libraries = 0;
     for (std::string line; std::getline(dynamic, line);) {
         const auto open = line.find("Shared library: [");
@@ -78,7 +68,7 @@ TEST_F(Package, DependsOnThePackagesOfEveryLibraryTheBinaryLinks)
         ++libraries;
         const std::string soname = line.substr(open + 17, line.find(']', open) - open - 17);
         // The package this machine installed the library from, as dpkg-shlibdeps finds it.
-        const std::string owner = run({DPKG_QUERY, "--search", "*/" + soname});
+        const std::string owner = runToEnd({DPKG_QUERY, "--search", "*/" + soname});
         const std::string package = owner.substr(0, owner.find_first_of(":,"));
         EXPECT_NE(depends.find(package), std::string::npos)
             << soname << " comes from " << package << ", which Depends does not name: " << depends;
