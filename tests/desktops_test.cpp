@@ -35,6 +35,7 @@ protected:
     void TearDown() override
     {
         Menu::TearDown();
+#ifdef WINDOWS_PACKAGE_DIR
         if (!winePrefix.empty()) {
             // The prefix can go once its wineserver, and with it every Wine process, has ended.
             for (const char* how : {"--kill", "--wait"}) {
@@ -43,6 +44,7 @@ protected:
             }
             fs::remove_all(winePrefix);
         }
+#endif
     }
 
 public:
@@ -93,10 +95,10 @@ public:
         }
         return found->path();
     }
-#endif
 
 private:
     fs::path winePrefix;
+#endif
 };
 
 TEST_P(OnDesktop, OpensA640x480WindowTitledGameMenuShowingTheMenu)
