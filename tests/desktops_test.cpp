@@ -20,15 +20,18 @@ namespace {
 using namespace menu;
 namespace fs = std::filesystem;
 
-class OnDesktop;
+class OnPlatform;
 
-struct Desktop {
+// The members are read through GoogleTest's GetParam, which cppcheck does not follow.
+struct Platform {
+    // cppcheck-suppress unusedStructMember
     const char* name;
-    void (OnDesktop::*prepare)();
+    // cppcheck-suppress unusedStructMember
+    void (OnPlatform::*prepare)();
     milliseconds exitWithin;  // from WM_DELETE_WINDOW to the end of the process
 };
 
-class OnDesktop : public Menu, public ::testing::WithParamInterface<Desktop> {
+class OnPlatform : public Menu, public ::testing::WithParamInterface<Platform> {
 protected:
     void SetUp() override { (this->*GetParam().prepare)(); }
 
@@ -101,7 +104,7 @@ private:
 #endif
 };
 
-TEST_P(OnDesktop, OpensA640x480WindowTitledGameMenuShowingTheMenu)
+TEST_P(OnPlatform, OpensA640x480WindowTitledGameMenuShowingTheMenu)
 {
     start();
     EXPECT_EQ(desktop->waitForWindows("Game Menu").size(), 1U);
@@ -111,38 +114,38 @@ TEST_P(OnDesktop, OpensA640x480WindowTitledGameMenuShowingTheMenu)
     expectFrame(expectedMenu(640, 480, at640x480, glyphs), first, std::string(GetParam().name) + "-first-frame");
 }
 
-TEST_P(OnDesktop, ResizedTo1280x960StretchesTheLayoutWhileGlyphsKeepTheirSize)
+TEST_P(OnPlatform, ResizedTo1280x960StretchesTheLayoutWhileGlyphsKeepTheirSize)
 {
     start();
     const Image doubled = resizeTo(1280, 960, at1280x960);
     expectFrame(doubled, redraw(doubled), std::string(GetParam().name) + "-redrawn-at-1280x960");
 }
 
-TEST_P(OnDesktop, ClosingTheWindowEndsTheProcessWithStatus0)
+TEST_P(OnPlatform, ClosingTheWindowEndsTheProcessWithStatus0)
 {
     start();
     const milliseconds took = closeAndExpectCleanExit();
     EXPECT_LT(took, GetParam().exitWithin) << "ms from WM_DELETE_WINDOW to exit: " << took.count();
 }
 
-std::vector<Desktop> desktops()
+std::vector<Platform> platforms()
 {
-    std::vector<Desktop> all = {{"wayland", &OnDesktop::onWayland, promptExit}};
+    std::vector<Platform> all = {{"wayland", &OnPlatform::onWayland, promptExit}};
 #ifdef WINDOWS_PACKAGE_DIR
     // Measured: about 2 s. As the window goes, Wine's X11 driver waits up to
     // 2 s for a window manager to mark it withdrawn (WM_STATE), and Xvfb has none.
-    all.push_back({"wine", &OnDesktop::underWine, milliseconds(5000)});
+    all.push_back({"wine", &OnPlatform::underWine, milliseconds(5000)});
 #endif
     return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, OnDesktop, ::testing::ValuesIn(desktops()),
+INSTANTIATE_TEST_SUITE_P(Platforms, OnPlatform, ::testing::ValuesIn(platforms()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 #ifdef WINDOWS_PACKAGE_DIR
 TEST(WindowsPackage, HoldsTheProgramItsReadmeAndLicence)
 {
-    const fs::path folder = OnDesktop::unpackedProgram().parent_path();
+    const fs::path folder = OnPlatform::unpackedProgram().parent_path();
     std::set<std::string> names;
     for (const auto& e : fs::recursive_directory_iterator(WINDOWS_PACKAGE_DIR)) {
         if (e.is_regular_file()) {
@@ -156,7 +159,7 @@ TEST(WindowsPackage, ImportsOnlyDllsThatEveryWindowsHas)
 {
     const std::set<std::string> everyWindows = {"kernel32.dll", "user32.dll", "gdi32.dll",    "advapi32.dll",
                                                 "msvcrt.dll",   "winmm.dll",  "opengl32.dll", "glu32.dll"};
-    std::istringstream lines(runToEnd({OBJDUMP, "-p", OnDesktop::unpackedProgram().string()}));
+    std::istringstream lines(runToEnd({OBJDUMP, "-p", OnPlatform::unpackedProgram().string()}));
     int dlls = 0;
     for (std::string line; std::getline(lines, line);) {
         const auto at = line.find("DLL Name: ");
