@@ -88,6 +88,13 @@ public:
         exitDeadline = milliseconds(10000);
     }
 
+    // Wine on the Wayland desktop, whose window manager Wine works with.
+    void underWineOnWayland()
+    {
+        onWayland();
+        underWine();
+    }
+
     static fs::path unpackedProgram()
     {
         const auto found =
@@ -135,6 +142,7 @@ std::vector<Platform> platforms()
     // Measured: about 2 s. As the window goes, Wine's X11 driver waits up to
     // 2 s for a window manager to mark it withdrawn (WM_STATE), and Xvfb has none.
     all.push_back({"wine", &OnPlatform::underWine, milliseconds(5000)});
+    all.push_back({"wine_on_wayland", &OnPlatform::underWineOnWayland, promptExit});
 #endif
     return all;
 }
