@@ -113,7 +113,10 @@ TEST_F(Menu, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
 
     const std::vector<Call> calls = readTrace(trace);
     const std::vector<Call> frame = expectedFrame();
-    int frames = 0;
+    int frames = 0;  // numbers the frames for messages
+    int framesAtStart = 0;
+    int framesResized = 0;
+    bool resized = false;
     size_t at = 0;
     while (at < calls.size() && !HasFailure()) {
         // Before a frame, only the toolkit's: creating and binding the context
@@ -121,6 +124,8 @@ TEST_F(Menu, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
         const auto begins = std::find_if(calls.begin() + static_cast<long>(at), calls.end(),
                                          [](const Call& c) { return c.name == "glClearColor"; });
         for (auto c = calls.begin() + static_cast<long>(at); c != begins; ++c) {
+            resized = resized ||
+                      (c->name == "glViewport" && c->arguments.find("width = 1280, height = 960") != std::string::npos);
             EXPECT_TRUE(c->name.rfind("glX", 0) == 0 || c->name == "glViewport")
                 << "between frames, a call that is neither the toolkit's context set-up nor its viewport: " << c->name
                 << "(" << c->arguments << ")";
@@ -130,6 +135,7 @@ TEST_F(Menu, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
         }
         at = static_cast<size_t>(begins - calls.begin());
         ++frames;
+        ++(resized ? framesResized : framesAtStart);
         for (size_t i = 0; i < frame.size(); ++i) {
             const Call& seen = at + i < calls.size() ? calls[at + i] : Call{"(end of trace)", ""};
             const bool same =
@@ -153,7 +159,14 @@ TEST_F(Menu, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
         }
         at += frame.size();
     }
-    EXPECT_EQ(frames, 2) << "frames traced: one at start-up and one for the resize; the trace is " << trace;
+    // freeglut answers the events of one showing, or of one resize, with one
+    // frame when they reach it in one turn of its loop, and with two when they
+    // land in separate turns, as on a loaded machine (seen on two cores: two
+    // and two). None comes in between: Damage saw no frame in the quiet second.
+    EXPECT_TRUE(framesAtStart == 1 || framesAtStart == 2)
+        << framesAtStart << " frames at start-up; the trace is " << trace;
+    EXPECT_TRUE(framesResized == 1 || framesResized == 2)
+        << framesResized << " frames for the resize; the trace is " << trace;
 }
 
 }  // namespace
