@@ -8,7 +8,6 @@
 #include "harness/harness.h"
 #include "harness/toolkit.h"
 
-#define GL_GLEXT_PROTOTYPES  // glWindowPos2i, OpenGL 1.4
 #include <GL/freeglut.h>
 
 #include <algorithm>
@@ -22,37 +21,6 @@
 
 using namespace harness;
 
-namespace {
-
-constexpr int width = 100;
-constexpr int height = 60;
-constexpr int originX = 20;
-constexpr int originY = 20;
-
-// The pixels one character lights, relative to the raster position.
-std::vector<LitPixel> draw(unsigned char c)
-{
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glColor3f(1, 1, 1);
-    glWindowPos2i(originX, originY);
-    glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, c);
-    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    std::vector<LitPixel> lit;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (rgb[(static_cast<size_t>(y) * width + x) * 3] != 0) {
-                lit.push_back({x - originX, y - originY});
-            }
-        }
-    }
-    return lit;
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -61,26 +29,27 @@ int main(int argc, char** argv)
     }
     try {
         const Xvfb xvfb;
-        initFreeglut(xvfb.display());
-        glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB);
-        glutInitWindowSize(width, height);
-        const int window = glutCreateWindow("floor glyphs");
-        glReadBuffer(GL_BACK);
-
-        std::set<unsigned char> characters;
-        for (const char* label : {"New Game", "Load Game", "Options"}) {
-            characters.insert(label, label + std::char_traits<char>::length(label));
+        // Every printable character, each drawn alone; the space lights nothing.
+        std::vector<std::string> printable;
+        for (char c = '!'; c <= '~'; ++c) {
+            printable.emplace_back(1, c);
         }
-        const int rows = glutBitmapHeight(GLUT_BITMAP_HELVETICA_18);
-        std::map<unsigned char, std::vector<LitPixel>> lit;
+        const std::map<std::string, Glyphs> lit = renderHelvetica18(xvfb.display(), printable);
         // Rows below the baseline where every bitmap starts: the deepest
         // descent of any printable character.
         int descent = 0;
-        for (int c = ' '; c <= '~'; ++c) {
-            lit[static_cast<unsigned char>(c)] = draw(static_cast<unsigned char>(c));
-            for (const LitPixel& p : lit[static_cast<unsigned char>(c)]) {
+        for (const auto& [text, glyphs] : lit) {
+            for (const LitPixel& p : glyphs) {
                 descent = std::max(descent, -p.up);
             }
+        }
+
+        // The font's metrics, from freeglut itself.
+        initFreeglut(xvfb.display());
+        const int rows = glutBitmapHeight(GLUT_BITMAP_HELVETICA_18);
+        std::set<unsigned char> characters;
+        for (const char* label : {"New Game", "Load Game", "Options"}) {
+            characters.insert(label, label + std::char_traits<char>::length(label));
         }
 
         std::ofstream out(argv[1]);
@@ -98,7 +67,8 @@ int main(int argc, char** argv)
             const int advance = glutBitmapWidth(GLUT_BITMAP_HELVETICA_18, c);
             const int rowBytes = (advance + 7) / 8;
             std::vector<int> bits(static_cast<size_t>(rows) * rowBytes, 0);
-            for (const LitPixel& p : lit[c]) {
+            const auto drawn = lit.find(std::string(1, static_cast<char>(c)));
+            for (const LitPixel& p : drawn != lit.end() ? drawn->second : Glyphs{}) {
                 const int row = p.up + descent;
                 if (p.right < 0 || p.right >= advance || row >= rows) {
                     throw std::runtime_error(std::string("glyph '") + static_cast<char>(c) +
@@ -113,9 +83,7 @@ int main(int argc, char** argv)
             out << "}},\n";
         }
         out << "};\n";
-        // Before the X server goes.
-        glutDestroyWindow(window);
-        glutExit();
+        glutExit();  // before the X server goes
         return out ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "floor-glyphs: %s\n", e.what());
