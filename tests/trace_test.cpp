@@ -1,9 +1,9 @@
 // An independent witness of what the program asks of OpenGL: a session
 // (start, a quiet second, one resize, close) recorded with apitrace and read
 // back call by call. Each frame must be exactly the program's own sequence,
-// with the toolkit's calls where the toolkit makes them, and there must be one
-// frame at start-up, one for the resize and none in between. This sees what
-// no pixel shows, such as the colour being set before the raster position.
+// with the toolkit's calls where the toolkit makes them: frames come for the
+// start-up and the resize alone. This sees what no pixel shows, such as the
+// colour being set before the raster position.
 #include "menu_fixture.h"
 
 #include <unistd.h>
@@ -20,14 +20,11 @@ struct Call {
     std::string arguments;
 };
 
-// apitrace's dump, one call a line: "123 glClear(mask = GL_COLOR_BUFFER_BIT)".
+// apitrace's dump, one call a line: "glClear(mask = GL_COLOR_BUFFER_BIT)".
 std::vector<Call> readTrace(const std::string& trace)
 {
-    Process dump({APITRACE, "dump", "--color=never", "--call-nos=no", trace}, {});
-    const auto status = dump.waitExit(milliseconds(20000));
-    EXPECT_TRUE(status && describeStatus(*status) == "exit 0") << "apitrace dump " << dump.describe();
     std::vector<Call> calls;
-    std::istringstream lines(dump.stdoutText());
+    std::istringstream lines(runToEnd({APITRACE, "dump", "--color=never", "--call-nos=no", trace}));
     const std::regex call(R"(^(\w+)\((.*)\)( = .*)?$)");
     for (std::string line; std::getline(lines, line);) {
         std::smatch m;
