@@ -7,8 +7,8 @@ set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
-# Libraries and headers come from the MinGW sysroot and the prefixes given in
-# FreeGLUT_DIR (freeglut's), never from the Linux system; programs from the host.
+# Libraries, headers and packages come from the MinGW sysroot, never from the
+# Linux system (freeglut's package is named by FreeGLUT_DIR); programs from the host.
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
