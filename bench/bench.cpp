@@ -8,7 +8,7 @@
 // with --check, exits 1 when the menu misses a target.
 //
 //   menu-bench [--runs N] [--check] MENU FLOOR
-#include "harness/harness.h"
+#include "harness.h"
 
 #include <X11/Xutil.h>
 #include <unistd.h>

@@ -5,8 +5,8 @@
 // hands OpenGL the same work the menu does.
 //
 //   floor-glyphs OUTPUT.h
-#include "harness/harness.h"
-#include "harness/toolkit.h"
+#include "harness.h"
+#include "toolkit.h"
 
 #include <GL/freeglut.h>
 

@@ -39,7 +39,7 @@ TEST_F(Menu, FirstFrameShowsTheThreeLabelsWhiteOnBlackOneUnitAPixel)
 {
     start();
     // "New Game" above "Load Game" above "Options", on one left edge.
-    expectFrame(expectedMenu(640, 480, at640x480, glyphs), first, "first-frame");
+    expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, "first-frame");
 }
 
 // The pixels of a label's box: from its raster position, the reach of its glyphs.
@@ -86,7 +86,7 @@ TEST_P(MenuResized, StretchesTheLayoutWhileGlyphsKeepTheirSize)
     }
     for (size_t i = 0; i < labels.size(); ++i) {
         const Glyphs& g = glyphs.at(labels[i]);
-        expectFrame(labelBox(first, at640x480[i], g), labelBox(frame, size.placements[i], g),
+        expectFrame(labelBox(remapped, at640x480[i], g), labelBox(frame, size.placements[i], g),
                     std::string(size.name) + "-label-" + std::to_string(i));
     }
 }
@@ -106,7 +106,7 @@ TEST_F(Menu, ResizingBackRestoresTheFirstFrame)
     frames.push_back(resizeTo(1280, 960, at1280x960));
     frames.push_back(resizeTo(320, 48, {{125, 8}, {125, 18}, {125, 28}}));
     frames.push_back(resizeTo(640, 480, at640x480));
-    expectFrame(first, frames.back(), "back-to-640x480");
+    expectFrame(remapped, frames.back(), "back-to-640x480");
 }
 
 TEST_F(Menu, EveryRedrawAtOneSizeGivesTheSameFrame)
@@ -114,7 +114,7 @@ TEST_F(Menu, EveryRedrawAtOneSizeGivesTheSameFrame)
     start();
     // Stops at the first frame that differs: the rest would say no more.
     for (int i = 0; i < 10; ++i) {
-        if (redraw(first) != first || uncover(first) != first) {
+        if (redraw(remapped) != remapped || uncover(remapped) != remapped) {
             break;
         }
     }
@@ -136,7 +136,7 @@ TEST_P(MenuCommandLine, ToolkitOptionsAreTakenAndTheRestIgnored)
     const XWindowAttributes a = desktop->attributes(window);
     EXPECT_EQ(a.width, 640);
     EXPECT_EQ(a.height, 480);
-    expectFrame(expectedMenu(640, 480, at640x480, glyphs), first, commandLine.name);
+    expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, commandLine.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,7 +167,7 @@ TEST_F(Menu, KeysButtonsAndPointerMotionChangeNothing)
 
     // Events reach the program in order, so the frame drawn for this later
     // exposure shows whatever the input did.
-    expectFrame(first, redraw(first), "after-input");
+    expectFrame(remapped, redraw(remapped), "after-input");
     EXPECT_TRUE(program->running());
 }
 
@@ -184,7 +184,7 @@ TEST_F(Menu, ClosingTheWindowEndsTheProcessPromptlyWithStatus0)
 {
     start();
     const milliseconds took = closeAndExpectCleanExit();
-    EXPECT_LT(took, promptExit) << "ms from WM_DELETE_WINDOW to exit: " << took.count();
+    EXPECT_LT(took, exitLimit) << "ms from WM_DELETE_WINDOW to exit: " << took.count();
 }
 
 TEST_F(Menu, LeavesTheWindowsPlaceToTheWindowManager)

@@ -55,7 +55,7 @@ TEST_P(BadCommandLine, ShowsTheMenuOrEndsWithTheToolkitsMessage)
         const XWindowAttributes a = desktop->attributes(window);
         EXPECT_EQ(a.width, 640);
         EXPECT_EQ(a.height, 480);
-        expectFrame(expectedMenu(640, 480, at640x480, glyphs), first, input.name);
+        expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, input.name);
         return;  // TearDown closes it and expects a clean exit
     }
 
@@ -82,8 +82,8 @@ TEST_F(Menu, EndsPromptlyWhenTheXServerGoesAway)
     desktop.reset();
     xvfb->kill();
     ended = true;
-    const auto status = program->waitExit(promptExit);
-    ASSERT_TRUE(status) << "still running " << promptExit.count() << " ms after the X server went away";
+    const auto status = program->waitExit(exitLimit);
+    ASSERT_TRUE(status) << "still running " << exitLimit.count() << " ms after the X server went away";
     EXPECT_TRUE(WIFEXITED(*status)) << describeStatus(*status);
     EXPECT_NE(WEXITSTATUS(*status), 0) << "a lost display reported as success";
     EXPECT_NE(program->stderrText().find("X connection to " + display + " broken"), std::string::npos)
@@ -126,7 +126,7 @@ TEST_F(Menu, AThousandRedrawsGiveIdenticalFramesInFlatMemory)
         if (i == 100) {
             settledKiB = program->residentKiB();
         }
-        if (redraw(first) != first) {
+        if (redraw(remapped) != remapped) {
             break;  // redraw has reported it
         }
     }

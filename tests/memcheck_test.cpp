@@ -23,9 +23,9 @@ TEST_F(Menu, MemcheckFindsNoErrorAndNothingDefinitelyLost)
                "--keep-debuginfo=yes",
                "--log-file=" + log,
                std::string("--suppressions=") + VALGRIND_SUPPRESSIONS};
-    startDeadline = milliseconds(60000);
-    exitDeadline = milliseconds(30000);
-    frameDeadline = milliseconds(30000);
+    startTimeout = milliseconds(60000);
+    exitTimeout = milliseconds(30000);
+    frameTimeout = milliseconds(30000);
 
     start();  // which fails unless the first frame is the expected one
     const Image doubled = resizeTo(1280, 960, at1280x960);

@@ -4,8 +4,8 @@
 // Before the X11 headers, whose None and Bool macros clash with it.
 #include <gtest/gtest.h>
 
-#include "harness/harness.h"
-#include "harness/toolkit.h"
+#include "harness.h"
+#include "toolkit.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
@@ -32,10 +32,10 @@ void countRedisplays()
 }
 
 // Runs the toolkit's loop until the window has been drawn once more.
-bool pumpUntilRedisplayed(milliseconds deadline = defaultDeadline)
+bool pumpUntilRedisplayed(milliseconds timeout = defaultTimeout)
 {
     const int before = redisplays;
-    const Deadline until(deadline);
+    const Deadline until(timeout);
     while (redisplays == before && !until.expired()) {
         glutMainLoopEvent();
     }

@@ -81,16 +81,16 @@ TEST_F(Package, UnpackedProgramShowsTheMenu)
 {
     binary = (root / "usr/games/game-menu").string();
     start();
-    expectFrame(expectedMenu(640, 480, at640x480, glyphs), first, "packaged");
+    expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, "packaged");
 }
 
 TEST_F(Package, UnpackedProgramShowsTheMenuOnAWaylandDesktop)
 {
     weston = std::make_unique<Weston>();
-    startDeadline = milliseconds(20000);
+    startTimeout = milliseconds(20000);
     binary = (root / "usr/games/game-menu").string();
     start();
-    expectFrame(expectedMenu(640, 480, at640x480, glyphs), first, "packaged-on-wayland");
+    expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, "packaged-on-wayland");
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(Menu, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
     // Closed here, not by TearDown: the tracer prints lines of its own.
     ended = true;
     desktop->close(window);
-    const auto status = program->waitExit(exitDeadline);
+    const auto status = program->waitExit(exitTimeout);
     ASSERT_TRUE(status) << "still running after its window was closed";
     EXPECT_EQ(describeStatus(*status), "exit 0");
     std::istringstream printed(program->output());

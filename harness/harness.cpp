@@ -362,9 +362,9 @@ Process::~Process()
     fs::remove_all(dir_, ignored);
 }
 
-std::optional<int> Process::waitExit(milliseconds deadline)
+std::optional<int> Process::waitExit(milliseconds timeout)
 {
-    if (!status_ && waitReadable(pidfd_, Deadline(deadline))) {
+    if (!status_ && waitReadable(pidfd_, Deadline(timeout))) {
         int status = 0;
         if (waitpid(pid_, &status, 0) == pid_) {
             status_ = status;
@@ -520,9 +520,9 @@ XWindowAttributes Desktop::attributes(Window w) const
     return a;
 }
 
-std::vector<Window> Desktop::waitForWindows(const std::string& wanted, milliseconds deadline)
+std::vector<Window> Desktop::waitForWindows(const std::string& wanted, milliseconds timeout)
 {
-    const Deadline until(deadline);
+    const Deadline until(timeout);
     for (;;) {
         // Events so far are answered by the look below; later ones wake the wait.
         XEvent ev;
@@ -544,7 +544,7 @@ std::vector<Window> Desktop::waitForWindows(const std::string& wanted, milliseco
             return found;
         }
         if (XPending(dpy_) == 0 && !waitReadable(ConnectionNumber(dpy_), until)) {
-            fail("no mapped window titled \"" + wanted + "\" within " + std::to_string(deadline.count()) + " ms");
+            fail("no mapped window titled \"" + wanted + "\" within " + std::to_string(timeout.count()) + " ms");
         }
     }
 }
@@ -563,15 +563,15 @@ std::vector<Window> Desktop::children(Window w) const
     return result;
 }
 
-Window Desktop::waitForWindow(const std::string& wanted, milliseconds deadline)
+Window Desktop::waitForWindow(const std::string& wanted, milliseconds timeout)
 {
-    return waitForWindows(wanted, deadline).front();
+    return waitForWindows(wanted, timeout).front();
 }
 
-Window waitForWindowOf(Desktop& desktop, Process& program, const std::string& title, milliseconds deadline)
+Window waitForWindowOf(Desktop& desktop, Process& program, const std::string& title, milliseconds timeout)
 {
     try {
-        return desktop.waitForWindow(title, deadline);
+        return desktop.waitForWindow(title, timeout);
     } catch (const std::exception& e) {
         fail(e.what() + std::string("; the program ") + program.describe());
     }
@@ -604,9 +604,9 @@ void Desktop::forgetFrames()
     }
 }
 
-bool Desktop::waitForFrame(milliseconds deadline)
+bool Desktop::waitForFrame(milliseconds timeout)
 {
-    const Deadline until(deadline);
+    const Deadline until(timeout);
     for (;;) {
         while (XPending(dpy_) > 0) {
             XEvent ev;
@@ -643,9 +643,9 @@ Image Desktop::capture(Window w) const
     return image;
 }
 
-Image Desktop::waitForFrameThat(Window w, const std::function<bool(const Image&)>& done, milliseconds deadline)
+Image Desktop::waitForFrameThat(Window w, const std::function<bool(const Image&)>& done, milliseconds timeout)
 {
-    const Deadline until(deadline);
+    const Deadline until(timeout);
     for (;;) {
         // Forget before reading, so that a frame landing after the read is seen.
         forgetFrames();
@@ -656,9 +656,9 @@ Image Desktop::waitForFrameThat(Window w, const std::function<bool(const Image&)
     }
 }
 
-bool Desktop::waitForNoFrame(milliseconds gap, milliseconds deadline)
+bool Desktop::waitForNoFrame(milliseconds gap, milliseconds timeout)
 {
-    const Deadline until(deadline);
+    const Deadline until(timeout);
     while (!until.expired()) {
         forgetFrames();
         if (!waitForFrame(gap)) {
@@ -668,9 +668,9 @@ bool Desktop::waitForNoFrame(milliseconds gap, milliseconds deadline)
     return false;
 }
 
-void Desktop::waitForEvent(Window w, int type, milliseconds deadline)
+void Desktop::waitForEvent(Window w, int type, milliseconds timeout)
 {
-    const Deadline until(deadline);
+    const Deadline until(timeout);
     for (;;) {
         XEvent ev;
         if (XCheckTypedWindowEvent(dpy_, w, type, &ev)) {
@@ -690,7 +690,7 @@ void Desktop::move(Window w, int x, int y)
         return;
     }
     XMoveWindow(dpy_, w, x, y);
-    waitForEvent(w, ConfigureNotify, defaultDeadline);
+    waitForEvent(w, ConfigureNotify, defaultTimeout);
 }
 
 void Desktop::resize(Window w, int width, int height)
@@ -700,15 +700,15 @@ void Desktop::resize(Window w, int width, int height)
         return;
     }
     XResizeWindow(dpy_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    waitForEvent(w, ConfigureNotify, defaultDeadline);
+    waitForEvent(w, ConfigureNotify, defaultTimeout);
 }
 
 void Desktop::unmapAndMap(Window w)
 {
     XUnmapWindow(dpy_, w);
-    waitForEvent(w, UnmapNotify, defaultDeadline);
+    waitForEvent(w, UnmapNotify, defaultTimeout);
     XMapWindow(dpy_, w);
-    waitForEvent(w, MapNotify, defaultDeadline);
+    waitForEvent(w, MapNotify, defaultTimeout);
 }
 
 void Desktop::coverAndUncover(Window w)
@@ -722,9 +722,9 @@ void Desktop::coverAndUncover(Window w)
                                    CWOverrideRedirect | CWBackPixel, &cover);
     XSelectInput(dpy_, c, StructureNotifyMask | ExposureMask);
     XMapRaised(dpy_, c);
-    waitForEvent(c, Expose, defaultDeadline);
+    waitForEvent(c, Expose, defaultTimeout);
     XDestroyWindow(dpy_, c);
-    waitForEvent(c, DestroyNotify, defaultDeadline);
+    waitForEvent(c, DestroyNotify, defaultTimeout);
 }
 
 void Desktop::close(Window w)

@@ -28,7 +28,7 @@ struct Platform {
     const char* name;
     // cppcheck-suppress unusedStructMember
     void (OnPlatform::*prepare)();
-    milliseconds exitWithin;  // from WM_DELETE_WINDOW to the end of the process
+    milliseconds exitLimit;  // from WM_DELETE_WINDOW to the end of the process
 };
 
 class OnPlatform : public Menu, public ::testing::WithParamInterface<Platform> {
@@ -55,7 +55,7 @@ public:
     {
         weston = std::make_unique<Weston>();
         // Xwayland starts with the first X connection, the font reference's.
-        startDeadline = milliseconds(20000);
+        startTimeout = milliseconds(20000);
     }
 
 #ifdef WINDOWS_PACKAGE_DIR
@@ -84,8 +84,8 @@ public:
         wrapper = {WINE, "cmd", "/c", "set", "DISPLAY=&&"};
         binary = "Z:" + unpackedProgram().string();
         std::replace(binary.begin(), binary.end(), '/', '\\');
-        startDeadline = milliseconds(30000);
-        exitDeadline = milliseconds(10000);
+        startTimeout = milliseconds(30000);
+        exitTimeout = milliseconds(10000);
     }
 
     // Wine on the Wayland desktop, whose window manager Wine works with.
@@ -118,7 +118,7 @@ TEST_P(OnPlatform, OpensA640x480WindowTitledGameMenuShowingTheMenu)
     const XWindowAttributes a = desktop->attributes(window);
     EXPECT_EQ(a.width, 640);
     EXPECT_EQ(a.height, 480);
-    expectFrame(expectedMenu(640, 480, at640x480, glyphs), first, std::string(GetParam().name) + "-first-frame");
+    expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, std::string(GetParam().name) + "-first-frame");
 }
 
 TEST_P(OnPlatform, ResizedTo1280x960StretchesTheLayoutWhileGlyphsKeepTheirSize)
@@ -132,17 +132,17 @@ TEST_P(OnPlatform, ClosingTheWindowEndsTheProcessWithStatus0)
 {
     start();
     const milliseconds took = closeAndExpectCleanExit();
-    EXPECT_LT(took, GetParam().exitWithin) << "ms from WM_DELETE_WINDOW to exit: " << took.count();
+    EXPECT_LT(took, GetParam().exitLimit) << "ms from WM_DELETE_WINDOW to exit: " << took.count();
 }
 
 std::vector<Platform> platforms()
 {
-    std::vector<Platform> all = {{"wayland", &OnPlatform::onWayland, promptExit}};
+    std::vector<Platform> all = {{"wayland", &OnPlatform::onWayland, exitLimit}};
 #ifdef WINDOWS_PACKAGE_DIR
     // Measured: about 2 s. As the window goes, Wine's X11 driver waits up to
     // 2 s for a window manager to mark it withdrawn (WM_STATE), and Xvfb has none.
     all.push_back({"wine", &OnPlatform::underWine, milliseconds(5000)});
-    all.push_back({"wine_on_wayland", &OnPlatform::underWineOnWayland, promptExit});
+    all.push_back({"wine_on_wayland", &OnPlatform::underWineOnWayland, exitLimit});
 #endif
     return all;
 }

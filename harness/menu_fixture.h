@@ -6,8 +6,8 @@
 // Before the X11 headers, whose None and Bool macros clash with it.
 #include <gtest/gtest.h>
 
-#include "harness/harness.h"
-#include "harness/toolkit.h"
+#include "harness.h"
+#include "toolkit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,10 +24,10 @@ using namespace harness;
 
 #ifndef GAME_MENU_SANITIZED
 // How soon the program must end once asked to.
-constexpr milliseconds promptExit{1000};
+constexpr milliseconds exitLimit{1000};
 #else
 // LeakSanitizer scans the whole heap before a sanitized process may end.
-constexpr milliseconds promptExit{2000};
+constexpr milliseconds exitLimit{2000};
 #endif
 
 inline const std::vector<std::string> labels = {"New Game", "Load Game", "Options"};
@@ -122,14 +122,14 @@ protected:
     void start(const std::vector<std::string>& args = {}, bool withDisplayVariable = true)
     {
         launch(args, withDisplayVariable);
-        window = waitForWindowOf(*desktop, *program, title, startDeadline);
+        window = waitForWindowOf(*desktop, *program, title, startTimeout);
         desktop->watch(window);
         // With no window manager the toolkit may leave the window partly off
         // screen; weston's places it on screen.
         if (!weston) {
             desktop->move(window, 0, 0);
         }
-        first = redraw(expectedMenu(640, 480, at640x480, glyphs));
+        remapped = redraw(expectedMenu(640, 480, at640x480, glyphs));
     }
 
     // Does something that makes the toolkit draw, waits for the window to
@@ -140,12 +140,12 @@ protected:
     {
         desktop->forgetFrames();
         action();
-        if (!desktop->waitForFrame(frameDeadline)) {
-            ADD_FAILURE() << "no frame drawn after " << what << " within " << frameDeadline.count() << " ms";
+        if (!desktop->waitForFrame(frameTimeout)) {
+            ADD_FAILURE() << "no frame drawn after " << what << " within " << frameTimeout.count() << " ms";
             return desktop->capture(window);
         }
         Image seen = desktop->waitForFrameThat(
-            window, [&](const Image& frame) { return frame == expected; }, frameDeadline);
+            window, [&](const Image& frame) { return frame == expected; }, frameTimeout);
         expectFrame(expected, seen, what);
         return seen;
     }
@@ -178,9 +178,9 @@ protected:
         ended = true;
         const auto closed = Clock::now();
         desktop->close(window);
-        const auto status = program->waitExit(exitDeadline);
+        const auto status = program->waitExit(exitTimeout);
         const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - closed);
-        EXPECT_TRUE(status) << "still running " << exitDeadline.count() << " ms after its window was closed";
+        EXPECT_TRUE(status) << "still running " << exitTimeout.count() << " ms after its window was closed";
         if (status) {
             EXPECT_EQ(describeStatus(*status), "exit 0") << program->describe();
         }
@@ -209,9 +209,9 @@ protected:
     std::string title = "Game Menu";
     std::vector<std::string> wrapper;
     std::vector<std::string> environment;
-    milliseconds startDeadline = defaultDeadline;
-    milliseconds frameDeadline = defaultDeadline;
-    milliseconds exitDeadline = 2 * promptExit;
+    milliseconds startTimeout = defaultTimeout;
+    milliseconds frameTimeout = defaultTimeout;
+    milliseconds exitTimeout = 2 * exitLimit;
 
     std::unique_ptr<Weston> weston;  // set by a test that runs on a Wayland desktop
     std::unique_ptr<Xvfb> xvfb;
@@ -219,7 +219,7 @@ protected:
     std::unique_ptr<Process> program;
     std::map<std::string, Glyphs> glyphs;
     Window window = 0;
-    Image first;
+    Image remapped;  // the frame start() saw after remapping the window
     bool ended = false;  // the program has been closed, or ended by the test
 };
 

@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // How long any single wait may take before the harness gives up.
-constexpr milliseconds defaultDeadline{5000};
+constexpr milliseconds defaultTimeout{5000};
 
 // A frame as 0xRRGGBB pixels, row 0 at the top.
 struct Image {
@@ -96,7 +96,7 @@ public:
 
     pid_t pid() const { return pid_; }
     // Waits for the process to end; returns its wait status, or nothing on timeout.
-    std::optional<int> waitExit(milliseconds deadline = defaultDeadline);
+    std::optional<int> waitExit(milliseconds timeout = defaultTimeout);
     bool running();
     // User plus system CPU time so far, in clock ticks.
     long cpuTicks() const;
@@ -133,8 +133,8 @@ public:
 
     // Top-level windows with this title, framed by a window manager or not,
     // waiting until at least one is mapped.
-    std::vector<Window> waitForWindows(const std::string& wanted, milliseconds deadline = defaultDeadline);
-    Window waitForWindow(const std::string& wanted, milliseconds deadline = defaultDeadline);
+    std::vector<Window> waitForWindows(const std::string& wanted, milliseconds timeout = defaultTimeout);
+    Window waitForWindow(const std::string& wanted, milliseconds timeout = defaultTimeout);
     std::string title(Window w) const;
     XWindowAttributes attributes(Window w) const;
 
@@ -144,7 +144,7 @@ public:
     void forgetFrames();
     // Waits until the watched window has been drawn to since frames were last
     // forgotten; false when the deadline passes first.
-    [[nodiscard]] bool waitForFrame(milliseconds deadline = defaultDeadline);
+    [[nodiscard]] bool waitForFrame(milliseconds timeout = defaultTimeout);
     // Reads the window's visible contents; the window must be wholly on screen.
     Image capture(Window w) const;
     // A frame seen just after a redraw was asked for may not be the one drawn
@@ -154,11 +154,11 @@ public:
     // frame for which done is true, and returns the last frame seen, which the
     // caller checks.
     [[nodiscard]] Image waitForFrameThat(Window w, const std::function<bool(const Image&)>& done,
-                                         milliseconds deadline = defaultDeadline);
+                                         milliseconds timeout = defaultTimeout);
     // Waits until the watched window goes a whole gap without a frame, as the
     // toolkit may answer one request with more than one; false when it is
     // still drawing at the deadline.
-    [[nodiscard]] bool waitForNoFrame(milliseconds gap, milliseconds deadline = defaultDeadline);
+    [[nodiscard]] bool waitForNoFrame(milliseconds gap, milliseconds timeout = defaultTimeout);
 
     // Window-manager actions. Each waits until the server has applied it.
     void move(Window w, int x, int y);
@@ -176,7 +176,7 @@ public:
     void sync() const;
 
 private:
-    void waitForEvent(Window w, int type, milliseconds deadline);
+    void waitForEvent(Window w, int type, milliseconds timeout);
     std::vector<Window> children(Window w) const;
 
     Display* dpy_ = nullptr;
@@ -189,7 +189,7 @@ private:
 // failure also says how the program fared (still running, or its exit and
 // what it printed).
 Window waitForWindowOf(Desktop& desktop, Process& program, const std::string& title,
-                       milliseconds deadline = defaultDeadline);
+                       milliseconds timeout = defaultTimeout);
 
 // Helper for loops that poll: true while the deadline has not passed.
 class Deadline {

@@ -3,7 +3,7 @@
 // manager does. Exits with 0 only when the program drew and then ended cleanly.
 //
 //   menu-screenshot PROGRAM OUTPUT.png [PROGRAM ARGUMENTS...]
-#include "harness/harness.h"
+#include "harness.h"
 
 #include <algorithm>
 #include <cstdio>
