@@ -1,6 +1,7 @@
 # A GoogleTest executable on the menu's fixture, told where the built program
 # is, its cases registered with ctest under a label:
 #   harness_test(NAME LABEL TIMEOUT SOURCES... [PROPERTIES ctest properties...])
+find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(harness_test name label timeout)

@@ -219,7 +219,7 @@ protected:
     std::unique_ptr<Process> program;
     std::map<std::string, Glyphs> glyphs;
     Window window = 0;
-    Image remapped;  // the frame start() saw after remapping the window
+    Image remapped;      // the frame start() saw after remapping the window
     bool ended = false;  // the program has been closed, or ended by the test
 };
 
