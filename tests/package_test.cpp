@@ -80,6 +80,12 @@ std::vector<std::string> composeIssues(const std::string& report)
     return tags;
 }
 
+// compose colours its report whether or not it goes to a terminal.
+std::string withoutColours(const std::string& text)
+{
+    return std::regex_replace(text, std::regex("\x1b\\[[0-9;]*m"), "");
+}
+
 // The width and height a PNG file's header gives, or nothing when it is no PNG.
 std::optional<std::pair<int, int>> pngSize(const fs::path& path)
 {
@@ -224,9 +230,10 @@ TEST_F(Package, ComposesIntoTheSoftwareCentreCatalogueWithItsIconAndLaunchable)
                      "--result-root=" + out.string(), "--hints-dir=" + reportDir.string(), root.string()},
                     {});
     const auto status = compose.waitExit(milliseconds(20000));
-    ASSERT_TRUE(status && describeStatus(*status) == "exit 0") << "compose " << compose.describe();
+    ASSERT_TRUE(status && describeStatus(*status) == "exit 0") << "compose " << withoutColours(compose.describe());
     const auto issues = composeIssues(readFile(reportDir / "game-menu.hints.yaml"));
-    EXPECT_TRUE(issues.empty()) << "compose found " << ::testing::PrintToString(issues) << ":\n" << compose.output();
+    EXPECT_TRUE(issues.empty()) << "compose found " << ::testing::PrintToString(issues) << ":\n"
+                                << withoutColours(compose.output());
 
     // The catalogue holds the component, launchable by the package's desktop
     // entry, with the icons compose exported for it.
