@@ -267,9 +267,10 @@ TEST_F(Package, ComposesIntoTheSoftwareCentreCatalogueWithItsIconAndLaunchable)
 
 TEST_F(Package, DesktopMenuFilesItUnderGamesAndItsCommandShowsTheMenu)
 {
-    // GNOME's applications menu read by gnome-menus, as GNOME's menus do, with
-    // the package's share folder as the only data folder, empty user folders,
-    // and Debian's search path for programs laid over the unpacked tree.
+    // GNOME's applications menu read by gnome-menus, the library behind the
+    // menus of GNOME Classic and GNOME Flashback, with the package's share
+    // folder as the only data folder, empty user folders, and Debian's search
+    // path for programs laid over the unpacked tree.
     setenv("XDG_DATA_DIRS", (root / "usr/share").c_str(), 1);
     setenv("XDG_DATA_HOME", (scratch / "user-data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (scratch / "user-config").c_str(), 1);
@@ -305,7 +306,7 @@ TEST_F(Package, DesktopMenuFilesItUnderGamesAndItsCommandShowsTheMenu)
                  [](const std::string& a) { return !std::regex_match(a, std::regex("%[fFuUick]")); });
     g_free(program);
     g_strfreev(argv);
-    EXPECT_EQ(fs::path(binary), root / "usr/games/game-menu");
+    ASSERT_EQ(fs::path(binary), root / "usr/games/game-menu") << "the menu's command is not the packaged program";
     start(args);
     expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, "from-the-desktop-menu");
 }
