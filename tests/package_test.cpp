@@ -1,10 +1,18 @@
 // The Debian package as a user gets it: unpacked into a scratch root, its
-// files and dependency fields checked, and the unpacked binary run to show
-// the menu.
+// files and dependency fields checked, the unpacked binary run to show the
+// menu, and its listings read by the desktops' own tools: the software
+// centres' compose step and GNOME's applications menu.
 #include "menu_fixture.h"
 
+// gnome-menus keeps its API behind this promise.
+#define GMENU_I_KNOW_THIS_IS_UNSTABLE
+#include <gmenu-tree.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -24,20 +32,140 @@ protected:
         }
         ASSERT_EQ(debs.size(), 1U) << "expected one package in " << PACKAGE_DIR;
         deb = debs.front();
-        root = fs::temp_directory_path() / ("game-menu-package-" + std::to_string(getpid()));
-        fs::remove_all(root);
+        scratch = fs::temp_directory_path() / ("game-menu-package-" + std::to_string(getpid()));
+        root = scratch / "root";
+        fs::remove_all(scratch);
         fs::create_directories(root);
         runToEnd({DPKG_DEB, "-x", deb.string(), root.string()});
     }
 
-    static void TearDownTestSuite() { fs::remove_all(root); }
+    static void TearDownTestSuite() { fs::remove_all(scratch); }
 
     static fs::path deb;
-    static fs::path root;
+    static fs::path scratch;  // holds root and what the tools make from it
+    static fs::path root;     // the unpacked package
 };
 
 fs::path Package::deb;
+fs::path Package::scratch;
 fs::path Package::root;
+
+const std::string componentId = "org.example.gamemenu";
+const std::string desktopId = "game-menu.desktop";
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The tags of the issues a compose run found, from the report it wrote (one
+// "- tag: NAME" line an issue, after the explanations of all the tags it knows).
+std::vector<std::string> composeIssues(const std::string& report)
+{
+    std::vector<std::string> tags;
+    const auto unit = report.find("\n- Unit: ");
+    EXPECT_NE(unit, std::string::npos) << "compose wrote no report on the package:\n" << report;
+    if (unit == std::string::npos) {
+        return tags;
+    }
+    std::istringstream lines(report.substr(unit));
+    const std::regex tagLine(R"(\s*- tag: (\S+))");
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_match(line, match, tagLine)) {
+            tags.push_back(match[1]);
+        }
+    }
+    return tags;
+}
+
+// compose colours its report whether or not it goes to a terminal.
+std::string withoutColours(const std::string& text)
+{
+    return std::regex_replace(text, std::regex("\x1b\\[[0-9;]*m"), "");
+}
+
+// The width and height a PNG file's header gives, or nothing when it is no PNG.
+std::optional<std::pair<int, int>> pngSize(const fs::path& path)
+{
+    const std::string bytes = readFile(path);
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0) {
+        return std::nullopt;
+    }
+    const auto bigEndian = [&](size_t at) {
+        int value = 0;
+        for (size_t i = at; i < at + 4; ++i) {
+            value = value * 256 + static_cast<unsigned char>(bytes[i]);
+        }
+        return value;
+    };
+    return std::make_pair(bigEndian(16), bigEndian(20));
+}
+
+// Where the applications menu files the package's desktop entry (the names
+// of the menus it is in, joined by "/"), with the entry's command line.
+struct Filing {
+    std::string menu;
+    std::string commandLine;
+};
+
+std::vector<Filing> filingsIn(GMenuTree* tree)
+{
+    std::vector<Filing> filings;
+    // The menus still to read, each with its path; each holds a reference.
+    std::vector<std::pair<GMenuTreeDirectory*, std::string>> pending{{gmenu_tree_get_root_directory(tree), ""}};
+    while (!pending.empty()) {
+        const auto [directory, path] = pending.back();
+        pending.pop_back();
+        GMenuTreeIter* iter = gmenu_tree_directory_iter(directory);
+        for (auto type = gmenu_tree_iter_next(iter); type != GMENU_TREE_ITEM_INVALID;
+             type = gmenu_tree_iter_next(iter)) {
+            if (type == GMENU_TREE_ITEM_DIRECTORY) {
+                GMenuTreeDirectory* submenu = gmenu_tree_iter_get_directory(iter);
+                std::string name = path.empty() ? "" : path + "/";
+                name += gmenu_tree_directory_get_menu_id(submenu);
+                pending.emplace_back(submenu, name);
+            } else if (type == GMENU_TREE_ITEM_ENTRY) {
+                GMenuTreeEntry* entry = gmenu_tree_iter_get_entry(iter);
+                if (gmenu_tree_entry_get_desktop_file_id(entry) == desktopId) {
+                    GAppInfo* info = G_APP_INFO(gmenu_tree_entry_get_app_info(entry));
+                    filings.push_back({path, g_app_info_get_commandline(info)});
+                }
+                gmenu_tree_item_unref(entry);
+            }
+        }
+        gmenu_tree_iter_unref(iter);
+        gmenu_tree_item_unref(directory);
+    }
+    return filings;
+}
+
+// Sets an environment variable for as long as this lives.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 TEST_F(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
 {
@@ -91,6 +219,96 @@ TEST_F(Package, UnpackedProgramShowsTheMenuOnAWaylandDesktop)
     binary = (root / "usr/games/game-menu").string();
     start();
     expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, "packaged-on-wayland");
+}
+
+TEST_F(Package, ComposesIntoTheSoftwareCentreCatalogueWithItsIconAndLaunchable)
+{
+    // The software centres' catalogue step, as a distribution runs it on a package.
+    const fs::path out = scratch / "catalogue";
+    const fs::path reportDir = scratch / "compose-report";
+    Process compose({APPSTREAMCLI, "compose", "--no-net", "--print-report=full", "--origin=game-menu",
+                     "--result-root=" + out.string(), "--hints-dir=" + reportDir.string(), root.string()},
+                    {});
+    const auto status = compose.waitExit(milliseconds(20000));
+    ASSERT_TRUE(status && describeStatus(*status) == "exit 0") << "compose " << withoutColours(compose.describe());
+    const auto issues = composeIssues(readFile(reportDir / "game-menu.hints.yaml"));
+    EXPECT_TRUE(issues.empty()) << "compose found " << ::testing::PrintToString(issues) << ":\n"
+                                << withoutColours(compose.output());
+
+    // The catalogue holds the component, launchable by the package's desktop
+    // entry, with the icons compose exported for it.
+    const std::string catalogue = runToEnd({GZIP, "-dc", (out / "usr/share/swcatalog/xml/game-menu.xml.gz").string()});
+    const auto id = catalogue.find("<id>" + componentId + "</id>");
+    ASSERT_NE(id, std::string::npos) << "the catalogue lacks the component " << componentId << ":\n" << catalogue;
+    const auto begin = catalogue.rfind("<component", id);
+    const std::string component = catalogue.substr(begin, catalogue.find("</component>", id) - begin);
+
+    const std::regex launchable(R"(<launchable type="desktop-id">([^<]*)</launchable>)");
+    std::vector<std::string> launchables;
+    for (std::sregex_iterator m(component.begin(), component.end(), launchable), end; m != end; ++m) {
+        launchables.push_back((*m)[1]);
+    }
+    EXPECT_EQ(launchables, std::vector<std::string>{desktopId}) << component;
+
+    // Software centres show the 64 and 128 pixel icons.
+    const std::regex cachedIcon(R"re(<icon type="cached" width="(\d+)" height="(\d+)">([^<]*)</icon>)re");
+    std::map<int, fs::path> icons;
+    for (std::sregex_iterator m(component.begin(), component.end(), cachedIcon), end; m != end; ++m) {
+        EXPECT_EQ((*m)[1], (*m)[2]) << "a cached icon that is not square: " << m->str();
+        icons[std::stoi((*m)[1])] =
+            out / "usr/share/swcatalog/icons/game-menu" / ((*m)[1].str() + "x" + (*m)[2].str()) / (*m)[3].str();
+    }
+    for (const int size : {64, 128}) {
+        ASSERT_EQ(icons.count(size), 1U) << "no cached " << size << " pixel icon in the catalogue:\n" << component;
+        EXPECT_EQ(pngSize(icons[size]), std::make_pair(size, size))
+            << icons[size] << " is not a " << size << " pixel PNG";
+    }
+}
+
+TEST_F(Package, DesktopMenuFilesItUnderGamesAndItsCommandShowsTheMenu)
+{
+    // GNOME's applications menu read by gnome-menus, the library behind the
+    // menus of GNOME Classic and GNOME Flashback, with the package's share
+    // folder as the only data folder, empty user folders, and Debian's search
+    // path for programs laid over the unpacked tree.
+    setenv("XDG_DATA_DIRS", (root / "usr/share").c_str(), 1);
+    setenv("XDG_DATA_HOME", (scratch / "user-data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (scratch / "user-config").c_str(), 1);
+    setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+    std::string path;
+    for (const char* dir : {"/usr/local/bin", "/usr/bin", "/bin", "/usr/local/games", "/usr/games"}) {
+        path += (path.empty() ? "" : ":") + (root.string() + dir);
+    }
+    const ScopedVariable searchPath("PATH", path);
+
+    GMenuTree* tree = gmenu_tree_new_for_path(GNOME_APPLICATIONS_MENU, GMENU_TREE_FLAGS_NONE);
+    GError* error = nullptr;
+    ASSERT_TRUE(gmenu_tree_load_sync(tree, &error)) << GNOME_APPLICATIONS_MENU << ": " << error->message;
+    const std::vector<Filing> filings = filingsIn(tree);
+    g_object_unref(tree);
+
+    ASSERT_EQ(filings.size(), 1U) << desktopId << " is in the menu " << filings.size()
+                                  << " times, not once; the menu leaves out an entry whose program is not found";
+    EXPECT_EQ(filings[0].menu, "Games") << desktopId << " is filed under " << filings[0].menu << ", not Games";
+
+    // Its command, as the menu runs it: the program found on the search path,
+    // with the arguments the entry gives.
+    gint argc = 0;
+    gchar** argv = nullptr;
+    ASSERT_TRUE(g_shell_parse_argv(filings[0].commandLine.c_str(), &argc, &argv, &error))
+        << filings[0].commandLine << ": " << error->message;
+    gchar* program = g_find_program_in_path(argv[0]);
+    ASSERT_NE(program, nullptr) << argv[0] << " is not on the search path laid over the package";
+    binary = program;
+    // The entry's field codes stand for files and URLs, of which there are none here.
+    std::vector<std::string> args;
+    std::copy_if(argv + 1, argv + argc, std::back_inserter(args),
+                 [](const std::string& a) { return !std::regex_match(a, std::regex("%[fFuUick]")); });
+    g_free(program);
+    g_strfreev(argv);
+    ASSERT_EQ(fs::path(binary), root / "usr/games/game-menu") << "the menu's command is not the packaged program";
+    start(args);
+    expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, "from-the-desktop-menu");
 }
 
 }  // namespace
