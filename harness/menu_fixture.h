@@ -147,7 +147,18 @@ protected:
         Image seen = desktop->waitForFrameThat(
             window, [&](const Image& frame) { return frame == expected; }, frameTimeout);
         expectFrame(expected, seen, what);
+        sync();
         return seen;
+    }
+
+    // Waits until the X server has handled every request so far, and fails
+    // the test for each X error one of them caused, naming the request.
+    void sync()
+    {
+        desktop->sync();
+        for (const XError& e : desktop->takeXErrors()) {
+            ADD_FAILURE() << "X error: " << describe(e);
+        }
     }
 
     // Unmaps and maps the window: the frame drawn for it, which must be this one.
@@ -190,17 +201,20 @@ protected:
     }
 
     // Every test that opened the window ends like a desktop session: the
-    // window is closed, unless the test has ended the program itself.
+    // window is closed, unless the test has ended the program itself. Then
+    // the X errors of the test's last requests fail it.
     void TearDown() override
     {
-        if (!program || window == 0 || ended) {
-            return;
+        if (program && window != 0 && !ended) {
+            if (program->running()) {
+                closeAndExpectCleanExit();
+            } else {
+                ADD_FAILURE() << "the program ended before its window was closed: " << program->describe();
+            }
         }
-        if (!program->running()) {
-            ADD_FAILURE() << "the program ended before its window was closed: " << program->describe();
-            return;
+        if (desktop) {
+            sync();
         }
-        closeAndExpectCleanExit();
     }
 
     // The program, its window's title, a command to run it under (such as valgrind), what its

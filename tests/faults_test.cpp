@@ -108,7 +108,7 @@ TEST_F(Menu, SettlesOnTheRightFrameAfterAStormOf500Resizes)
     for (int i = 0; i < 500; ++i) {
         XResizeWindow(desktop->display(), window, 200 + (i * 37) % 1200, 100 + (i * 53) % 900);
     }
-    desktop->sync();
+    sync();
     expectFrame(beforeStorm, resizeTo(960, 720, at960x720), "after-storm");
     const long grown = program->residentKiB() - before;
     std::cout << "resident memory over the storm: " << before << " KiB, then " << before + grown << " KiB\n";
