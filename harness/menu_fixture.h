@@ -132,6 +132,16 @@ protected:
         remapped = redraw(expectedMenu(640, 480, at640x480, glyphs));
     }
 
+    // The window is 640x480, and the frame start() saw after remapping it is
+    // the menu at that size.
+    void expectTheMenuAt640x480(const std::string& what)
+    {
+        const XWindowAttributes a = desktop->attributes(window);
+        EXPECT_EQ(a.width, 640);
+        EXPECT_EQ(a.height, 480);
+        expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, what);
+    }
+
     // Does something that makes the toolkit draw, waits for the window to
     // settle on the expected frame and returns the frame it settled on; the
     // test fails, with the frames saved, when no frame comes or it is not the
