@@ -18,7 +18,9 @@
 namespace {
 
 using namespace menu;
-namespace fs = std::filesystem;
+#ifdef WINDOWS_PACKAGE_DIR
+namespace fs = std::filesystem;  // the Windows tests' alone
+#endif
 
 class OnPlatform;
 
