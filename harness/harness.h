@@ -136,7 +136,8 @@ struct XError {
     unsigned long serial = 0;    // the request's sequence number
 };
 
-// "BadWindow (invalid Window parameter) for request X_MapWindow (3.0) on resource 0x200001".
+// "BadWindow (invalid Window parameter) for request X_MapWindow (major 8, minor 0)
+// on resource 0x200001".
 std::string describe(const XError& e);
 
 // An Xlib connection to the test's server, acting as the desktop around the
