@@ -82,13 +82,48 @@ std::string safeFileName(std::string name)
     return name;
 }
 
-// Test failures should report X errors, not end the test process.
-int recordXError(Display* dpy, XErrorEvent* e)
+// execve's argument or environment vector over these strings, ending in a
+// null pointer. Made before fork: the child may only exec.
+std::vector<char*> execVector(std::vector<std::string>& strings)
 {
+    std::vector<char*> p(strings.size() + 1, nullptr);
+    std::transform(strings.begin(), strings.end(), p.begin(), [](std::string& s) { return s.data(); });
+    return p;
+}
+
+// In a forked server's child: dies with the test, reads and writes nothing.
+void quietChild()
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, STDIN_FILENO);
+    dup2(devNull, STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+}
+
+// The Desktops by connection, for Xlib's error handler, which is one for the
+// whole process and is told only the connection.
+std::map<Display*, Desktop*>& desktops()
+{
+    static std::map<Display*, Desktop*> byConnection;
+    return byConnection;
+}
+
+// A request's name from Xlib's error database: "X_MapWindow" for the core
+// protocol, "XDamageCreate" for an extension the database knows.
+std::string requestName(Display* dpy, const std::map<int, std::string>& extensions, int major, int minor)
+{
+    std::string key = std::to_string(major);
+    std::string fallback = "core request " + key;
+    if (major >= 128) {
+        const auto found = extensions.find(major);
+        const std::string extension = found != extensions.end() ? found->second : "extension " + key;
+        key = extension + "." + std::to_string(minor);
+        fallback = extension + " request " + std::to_string(minor);
+    }
     char text[256];
-    XGetErrorText(dpy, e->error_code, text, sizeof text);
-    std::fprintf(stderr, "harness: X error: %s (request %d, resource 0x%lx)\n", text, e->request_code, e->resourceid);
-    return 0;
+    XGetErrorDatabaseText(dpy, "XRequest", key.c_str(), fallback.c_str(), text, sizeof text);
+    return text;
 }
 
 #ifdef GAME_MENU_SANITIZED
@@ -188,20 +223,17 @@ Xvfb::Xvfb(const std::string& screen)
     if (pipe2(fds, O_CLOEXEC) != 0) {
         failErrno("pipe2");
     }
+    std::vector<std::string> command = {
+        HARNESS_XVFB, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    const std::vector<char*> args = execVector(command);
     pid_ = fork();
     if (pid_ < 0) {
         failErrno("fork");
     }
     if (pid_ == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        quietChild();
         fcntl(fds[1], F_SETFD, 0);
-        const int devNull = open("/dev/null", O_RDWR);
-        dup2(devNull, STDIN_FILENO);
-        dup2(devNull, STDOUT_FILENO);
-        dup2(devNull, STDERR_FILENO);
-        const std::string fd = std::to_string(fds[1]);
-        execl(HARNESS_XVFB, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-              "-noreset", static_cast<char*>(nullptr));
+        execv(args[0], args.data());
         _exit(127);
     }
     close(fds[1]);
@@ -243,6 +275,22 @@ Weston::Weston()
     }
     dir_ = tmpl;
     const std::string log = dir_ + "/weston.log";
+    std::vector<std::string> command = {HARNESS_WESTON,  "--backend=headless-backend.so",
+                                        "--xwayland",    "--socket=game-menu-test",
+                                        "--width=2000",  "--height=1600",
+                                        "--idle-time=0", "--log=" + log};
+    // This process's environment, but in a runtime directory of its own and
+    // with no display of an outer desktop.
+    std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + dir_};
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string variable = *e;
+        const std::string name = variable.substr(0, variable.find('='));
+        if (name != "XDG_RUNTIME_DIR" && name != "DISPLAY" && name != "WAYLAND_DISPLAY") {
+            environment.push_back(variable);
+        }
+    }
+    const std::vector<char*> args = execVector(command);
+    const std::vector<char*> envp = execVector(environment);
     pid_ = fork();
     if (pid_ < 0) {
         failErrno("fork");
@@ -250,16 +298,8 @@ Weston::Weston()
     if (pid_ == 0) {
         // A process group of its own, so that Xwayland and the shell go with it.
         setpgid(0, 0);
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int devNull = open("/dev/null", O_RDWR);
-        dup2(devNull, STDIN_FILENO);
-        dup2(devNull, STDOUT_FILENO);
-        dup2(devNull, STDERR_FILENO);
-        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        execl(HARNESS_WESTON, "weston", "--backend=headless-backend.so", "--xwayland", "--socket=game-menu-test",
-              "--width=2000", "--height=1600", "--idle-time=0", ("--log=" + log).c_str(), static_cast<char*>(nullptr));
+        quietChild();
+        execve(args[0], args.data(), envp.data());
         _exit(127);
     }
     // Weston writes the line as soon as it listens; Xwayland itself starts on
@@ -314,14 +354,8 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
     if (command.at(0).find('/') != std::string::npos) {
         command[0] = fs::absolute(command[0]).string();  // the child runs elsewhere
     }
-    // execve's argument and environment vectors, each ending in a null pointer.
-    auto pointers = [](std::vector<std::string>& strings) {
-        std::vector<char*> p(strings.size() + 1, nullptr);
-        std::transform(strings.begin(), strings.end(), p.begin(), [](std::string& s) { return s.data(); });
-        return p;
-    };
-    std::vector<char*> args = pointers(command);
-    std::vector<char*> envp = pointers(envStrings);
+    const std::vector<char*> args = execVector(command);
+    const std::vector<char*> envp = execVector(envStrings);
     const std::string out = dir_ + "/stdout";
     const std::string err = dir_ + "/stderr";
 
@@ -467,7 +501,36 @@ std::string describeStatus(int status)
     return "status " + std::to_string(status);
 }
 
+std::string describe(const XError& e)
+{
+    std::ostringstream s;
+    s << e.error << " for request " << e.request << " (major " << e.requestCode << ", minor " << e.minorCode
+      << ") on resource 0x" << std::hex << e.resource;
+    return s.str();
+}
+
 // ---------------------------------------------------------------- Desktop
+
+int Desktop::recordXError(Display* dpy, XErrorEvent* e)
+{
+    char text[256];
+    XGetErrorText(dpy, e->error_code, text, sizeof text);
+    const auto found = desktops().find(dpy);
+    if (found == desktops().end()) {
+        // The toolkit's own connection in a test process (the font reference,
+        // the in-process tests): reported, for the test to fail on its result.
+        std::fprintf(stderr, "harness: X error on a connection not a desktop's: %s (request %d.%d, resource 0x%lx)\n",
+                     text, e->request_code, e->minor_code, e->resourceid);
+        return 0;
+    }
+    Desktop& desktop = *found->second;
+    if (e->error_code == BadWindow && desktop.searchingFrom_ && e->serial >= *desktop.searchingFrom_) {
+        return 0;  // a window gone while the search looked at it: expected
+    }
+    desktop.xErrors_.push_back({text, requestName(dpy, desktop.extensions_, e->request_code, e->minor_code),
+                                e->request_code, e->minor_code, e->resourceid, e->serial});
+    return 0;
+}
 
 Desktop::Desktop(const std::string& display)
 {
@@ -476,6 +539,18 @@ Desktop::Desktop(const std::string& display)
     if (dpy_ == nullptr) {
         fail("cannot open display " + display);
     }
+    desktops()[dpy_] = this;
+    int extensions = 0;
+    char** names = XListExtensions(dpy_, &extensions);
+    for (int i = 0; i < extensions; ++i) {
+        int opcode = 0;
+        int firstEvent = 0;
+        int firstError = 0;
+        if (XQueryExtension(dpy_, names[i], &opcode, &firstEvent, &firstError)) {
+            extensions_[opcode] = names[i];
+        }
+    }
+    XFreeExtensionList(names);
     int eventBase = 0;
     int errorBase = 0;
     int major = 0;
@@ -493,6 +568,12 @@ Desktop::Desktop(const std::string& display)
 Desktop::~Desktop()
 {
     XCloseDisplay(dpy_);
+    desktops().erase(dpy_);
+}
+
+std::vector<XError> Desktop::takeXErrors()
+{
+    return std::exchange(xErrors_, {});
 }
 
 void Desktop::sync() const
@@ -520,30 +601,47 @@ XWindowAttributes Desktop::attributes(Window w) const
     return a;
 }
 
+std::vector<Window> Desktop::mappedWindowsTitled(const std::string& wanted)
+{
+    // Windows come and go while they are looked at: the BadWindow errors of
+    // these requests are expected. Each is a round trip, so every error of
+    // the search has come in when it ends.
+    searchingFrom_ = NextRequest(dpy_);
+    std::vector<Window> found;
+    // A window manager puts each top-level window into a frame of its own.
+    for (const Window top : children(DefaultRootWindow(dpy_))) {
+        std::vector<Window> candidates = {top};
+        const std::vector<Window> framed = children(top);
+        candidates.insert(candidates.end(), framed.begin(), framed.end());
+        std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(found), [&](Window w) {
+            XWindowAttributes a{};
+            return XGetWindowAttributes(dpy_, w, &a) != 0 && a.map_state == IsViewable && title(w) == wanted;
+        });
+    }
+    searchingFrom_.reset();
+    return found;
+}
+
 std::vector<Window> Desktop::waitForWindows(const std::string& wanted, milliseconds timeout)
 {
     const Deadline until(timeout);
-    for (;;) {
-        // Events so far are answered by the look below; later ones wake the wait.
+    const Window root = DefaultRootWindow(dpy_);
+    for (bool look = true;;) {
+        if (look) {
+            std::vector<Window> found = mappedWindowsTitled(wanted);
+            if (!found.empty()) {
+                return found;
+            }
+        }
+        // The root's substructure events (a window mapped, reparented, ...)
+        // are this wait's wake-ups, and the only events it takes: the rest
+        // stay queued for the waits that want them.
         XEvent ev;
-        while (XPending(dpy_) > 0) {
-            XNextEvent(dpy_, &ev);
+        look = false;
+        while (XCheckWindowEvent(dpy_, root, SubstructureNotifyMask, &ev)) {
+            look = true;
         }
-        std::vector<Window> found;
-        // A window manager puts each top-level window into a frame of its own.
-        for (const Window top : children(DefaultRootWindow(dpy_))) {
-            std::vector<Window> candidates = {top};
-            const std::vector<Window> framed = children(top);
-            candidates.insert(candidates.end(), framed.begin(), framed.end());
-            std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(found), [&](Window w) {
-                XWindowAttributes a{};
-                return XGetWindowAttributes(dpy_, w, &a) != 0 && a.map_state == IsViewable && title(w) == wanted;
-            });
-        }
-        if (!found.empty()) {
-            return found;
-        }
-        if (XPending(dpy_) == 0 && !waitReadable(ConnectionNumber(dpy_), until)) {
+        if (until.expired() || (!look && !waitReadable(ConnectionNumber(dpy_), until))) {
             fail("no mapped window titled \"" + wanted + "\" within " + std::to_string(timeout.count()) + " ms");
         }
     }

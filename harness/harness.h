@@ -2,6 +2,13 @@
 // started in it, its window found by title, its pixels read back, real input
 // sent through XTest, and closing it like a window manager. Every wait has a
 // deadline; nothing sleeps a fixed time and hopes.
+//
+// The rule of the waits: a wait for what the caller cannot go on without (a
+// server ready, a window to find, a window-manager action applied) throws
+// std::runtime_error, naming what did not come, when its timeout passes. A
+// wait for what the program under test may or may not do (draw, stay quiet,
+// end) returns what it saw (false, nothing, the last frame) and leaves the
+// verdict to the caller. Every wait that returns a value is [[nodiscard]].
 #pragma once
 
 #include <X11/Xlib.h>
@@ -11,6 +18,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,7 +65,6 @@ public:
     Xvfb& operator=(const Xvfb&) = delete;
 
     const std::string& display() const { return display_; }
-    pid_t pid() const { return pid_; }
     void kill();
 
 private:
@@ -94,9 +101,8 @@ public:
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
-    pid_t pid() const { return pid_; }
     // Waits for the process to end; returns its wait status, or nothing on timeout.
-    std::optional<int> waitExit(milliseconds timeout = defaultTimeout);
+    [[nodiscard]] std::optional<int> waitExit(milliseconds timeout = defaultTimeout);
     bool running();
     // User plus system CPU time so far, in clock ticks.
     long cpuTicks() const;
@@ -120,6 +126,20 @@ private:
 // Describes a wait status for messages: "exit 0", "signal 11", ...
 std::string describeStatus(int status);
 
+// An X error the server sent back for one of a Desktop's requests.
+struct XError {
+    std::string error;    // "BadWindow (invalid Window parameter)"
+    std::string request;  // "X_MapWindow", "XDamageCreate", or the extension and minor code
+    int requestCode = 0;
+    int minorCode = 0;
+    unsigned long resource = 0;  // the resource the request named
+    unsigned long serial = 0;    // the request's sequence number
+};
+
+// "BadWindow (invalid Window parameter) for request X_MapWindow (major 8, minor 0)
+// on resource 0x200001".
+std::string describe(const XError& e);
+
 // An Xlib connection to the test's server, acting as the desktop around the
 // program: window manager, input devices and screen reader in one.
 class Desktop {
@@ -131,10 +151,19 @@ public:
 
     Display* display() const { return dpy_; }
 
+    // The X errors the desktop's requests caused since last asked, oldest
+    // first, then forgotten. An Xlib error handler may not throw and the
+    // harness also serves programs without GoogleTest, so errors are recorded
+    // and the caller decides; sync() first to have those of requests still
+    // in flight. The BadWindow errors of probing windows that may vanish
+    // during the window search are expected and not recorded.
+    [[nodiscard]] std::vector<XError> takeXErrors();
+
     // Top-level windows with this title, framed by a window manager or not,
-    // waiting until at least one is mapped.
-    std::vector<Window> waitForWindows(const std::string& wanted, milliseconds timeout = defaultTimeout);
-    Window waitForWindow(const std::string& wanted, milliseconds timeout = defaultTimeout);
+    // waiting until at least one is mapped. Events other than its own
+    // wake-ups stay queued for the waits that want them.
+    [[nodiscard]] std::vector<Window> waitForWindows(const std::string& wanted, milliseconds timeout = defaultTimeout);
+    [[nodiscard]] Window waitForWindow(const std::string& wanted, milliseconds timeout = defaultTimeout);
     std::string title(Window w) const;
     XWindowAttributes attributes(Window w) const;
 
@@ -178,18 +207,24 @@ public:
 private:
     void waitForEvent(Window w, int type, milliseconds timeout);
     std::vector<Window> children(Window w) const;
+    std::vector<Window> mappedWindowsTitled(const std::string& wanted);
+    static int recordXError(Display* dpy, XErrorEvent* e);
 
     Display* dpy_ = nullptr;
     Window watched_ = 0;
     Damage damage_ = 0;
     int damageEvent_ = 0;
+    std::map<int, std::string> extensions_;  // by major opcode, to name their requests
+    std::vector<XError> xErrors_;
+    // While the window search runs: the serial of its first request.
+    std::optional<unsigned long> searchingFrom_;
 };
 
 // Waits for a window of the program with this title; when none shows, the
 // failure also says how the program fared (still running, or its exit and
 // what it printed).
-Window waitForWindowOf(Desktop& desktop, Process& program, const std::string& title,
-                       milliseconds timeout = defaultTimeout);
+[[nodiscard]] Window waitForWindowOf(Desktop& desktop, Process& program, const std::string& title,
+                                     milliseconds timeout = defaultTimeout);
 
 // Helper for loops that poll: true while the deadline has not passed.
 class Deadline {

@@ -132,6 +132,16 @@ protected:
         remapped = redraw(expectedMenu(640, 480, at640x480, glyphs));
     }
 
+    // The window is 640x480, and the frame start() saw after remapping it is
+    // the menu at that size.
+    void expectTheMenuAt640x480(const std::string& what)
+    {
+        const XWindowAttributes a = desktop->attributes(window);
+        EXPECT_EQ(a.width, 640);
+        EXPECT_EQ(a.height, 480);
+        expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, what);
+    }
+
     // Does something that makes the toolkit draw, waits for the window to
     // settle on the expected frame and returns the frame it settled on; the
     // test fails, with the frames saved, when no frame comes or it is not the
@@ -147,7 +157,18 @@ protected:
         Image seen = desktop->waitForFrameThat(
             window, [&](const Image& frame) { return frame == expected; }, frameTimeout);
         expectFrame(expected, seen, what);
+        sync();
         return seen;
+    }
+
+    // Waits until the X server has handled every request so far, and fails
+    // the test for each X error one of them caused, naming the request.
+    void sync()
+    {
+        desktop->sync();
+        for (const XError& e : desktop->takeXErrors()) {
+            ADD_FAILURE() << "X error: " << describe(e);
+        }
     }
 
     // Unmaps and maps the window: the frame drawn for it, which must be this one.
@@ -190,17 +211,20 @@ protected:
     }
 
     // Every test that opened the window ends like a desktop session: the
-    // window is closed, unless the test has ended the program itself.
+    // window is closed, unless the test has ended the program itself. Then
+    // the X errors of the test's last requests fail it.
     void TearDown() override
     {
-        if (!program || window == 0 || ended) {
-            return;
+        if (program && window != 0 && !ended) {
+            if (program->running()) {
+                closeAndExpectCleanExit();
+            } else {
+                ADD_FAILURE() << "the program ended before its window was closed: " << program->describe();
+            }
         }
-        if (!program->running()) {
-            ADD_FAILURE() << "the program ended before its window was closed: " << program->describe();
-            return;
+        if (desktop) {
+            sync();
         }
-        closeAndExpectCleanExit();
     }
 
     // The program, its window's title, a command to run it under (such as valgrind), what its

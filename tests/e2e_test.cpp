@@ -4,6 +4,7 @@
 
 #include <GL/glx.h>
 #include <X11/Xutil.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(Menu, FirstFrameShowsTheThreeLabelsWhiteOnBlackOneUnitAPixel)
 {
     start();
     // "New Game" above "Load Game" above "Options", on one left edge.
-    expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, "first-frame");
+    expectTheMenuAt640x480("first-frame");
 }
 
 // The pixels of a label's box: from its raster position, the reach of its glyphs.
@@ -120,32 +121,78 @@ TEST_F(Menu, EveryRedrawAtOneSizeGivesTheSameFrame)
     }
 }
 
+// A command line and what it must lead to: the menu at 640x480 as usual, or
+// an end by itself, non-zero, with the toolkit's message naming the problem;
+// never a crash, a hang or a file left behind.
 struct CommandLine {
-    const char* name;
-    std::vector<std::string> args;
+    // cppcheck-suppress unusedStructMember
+    const char* name;               // read by the test's name generator, which cppcheck does not follow
+    std::vector<std::string> args;  // "$DISPLAY" stands for the test's display
     bool displayVariable;
+    const char* stderrSays;  // the toolkit's message when the program cannot start; showsTheMenu: it starts
 };
+constexpr const char* showsTheMenu = nullptr;
+
+std::vector<CommandLine> commandLines()
+{
+    std::vector<std::string> many;
+    many.reserve(10000);
+    for (int i = 0; i < 10000; ++i) {
+        many.push_back(std::to_string(i));
+    }
+    return {
+        // Toolkit options are taken; a size among them does not take effect.
+        {"geometry_size", {"-geometry", "200x100"}, true, showsTheMenu},
+        {"geometry_size_and_place", {"-geometry", "1024x768+30+40"}, true, showsTheMenu},
+        {"geometry_garbage", {"-geometry", "x!@#garbage"}, true, showsTheMenu},
+        {"geometry_huge_size_negative_position", {"-geometry", "100000x100000-50-50"}, true, showsTheMenu},
+        {"display_option", {"-display", "$DISPLAY"}, false, showsTheMenu},
+        {"iconic", {"-iconic"}, true, showsTheMenu},
+        {"direct", {"-direct"}, true, showsTheMenu},
+        {"gldebug", {"-gldebug"}, true, showsTheMenu},
+        {"sync", {"-sync"}, true, showsTheMenu},
+        // Everything else is ignored, however odd.
+        {"unknown_words", {"new", "game", "--level=3", "-x", "", "--"}, true, showsTheMenu},
+        {"argument_of_100000_bytes", {std::string(100000, 'a')}, true, showsTheMenu},
+        {"invalid_utf8", {"\xff\xfe\xc3\x28", "-\xc0\xaf"}, true, showsTheMenu},
+        {"ten_thousand_arguments", many, true, showsTheMenu},
+        {"empty_argument", {""}, true, showsTheMenu},
+        // What the toolkit cannot start with.
+        {"no_DISPLAY", {}, false, "failed to open display ''"},
+        {"unreachable_display", {"-display", ":59999"}, true, "failed to open display ':59999'"},
+        {"display_without_value", {"-display"}, true, "-display parameter must be followed by display name"},
+        {"geometry_without_value", {"-geometry"}, true, "-geometry parameter must be followed by window geometry"},
+        // This X server, like Xorg's default, offers no indirect GLX contexts.
+        {"indirect", {"-indirect"}, true, "Unable to create OpenGL 1.0 context"},
+    };
+}
 
 class MenuCommandLine : public Menu, public ::testing::WithParamInterface<CommandLine> {};
 
-TEST_P(MenuCommandLine, ToolkitOptionsAreTakenAndTheRestIgnored)
+TEST_P(MenuCommandLine, ShowsTheMenuAt640x480OrEndsWithTheToolkitsMessage)
 {
     const CommandLine& commandLine = GetParam();
-    start(commandLine.args, commandLine.displayVariable);
+    if (commandLine.stderrSays == showsTheMenu) {
+        // start() requires the menu's frame at 640x480; TearDown closes the
+        // window and expects a clean exit.
+        start(commandLine.args, commandLine.displayVariable);
+        return;
+    }
 
-    const XWindowAttributes a = desktop->attributes(window);
-    EXPECT_EQ(a.width, 640);
-    EXPECT_EQ(a.height, 480);
-    expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, commandLine.name);
+    launch(commandLine.args, commandLine.displayVariable);
+    const auto status = program->waitExit();
+    ASSERT_TRUE(status) << "neither showed a window nor ended within 5 s";
+    EXPECT_TRUE(WIFEXITED(*status)) << describeStatus(*status);
+    EXPECT_NE(WEXITSTATUS(*status), 0) << "a failure reported as success";
+    EXPECT_NE(program->stderrText().find(commandLine.stderrSays), std::string::npos)
+        << "stderr does not say \"" << commandLine.stderrSays << "\":\n"
+        << program->stderrText();
+    EXPECT_EQ(program->stdoutText(), "");
+    EXPECT_TRUE(program->filesCreated().empty()) << "left " << program->filesCreated().front();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, MenuCommandLine,
-    ::testing::Values(CommandLine{"geometry_size", {"-geometry", "200x100"}, true},
-                      CommandLine{"geometry_size_and_place", {"-geometry", "1024x768+30+40"}, true},
-                      CommandLine{"display_option", {"-display", "$DISPLAY"}, false},
-                      CommandLine{"unknown_words", {"new", "game", "--level=3", "-x", "", "--"}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Arguments, MenuCommandLine, ::testing::ValuesIn(commandLines()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Menu, KeysButtonsAndPointerMotionChangeNothing)
 {

@@ -1,6 +1,6 @@
-// Bad command lines and faults around the program: each ends cleanly, either
-// with the menu shown as usual or with the toolkit's message and a non-zero
-// status, never with a crash, a hang or a core file.
+// Faults around the program: the X server going away under it, a storm of
+// resizes and a thousand redraws. (Bad command lines are in the command-line
+// table of e2e_test.cpp.)
 #include "menu_fixture.h"
 
 #include <sys/wait.h>
@@ -10,69 +10,6 @@
 namespace {
 
 using namespace menu;
-
-struct BadInput {
-    const char* name;
-    std::vector<std::string> args;
-    bool displayVariable;
-    const char* failure;  // what stderr must say when the program cannot start; nullptr: the menu shows
-};
-
-std::vector<BadInput> badInputs()
-{
-    std::vector<std::string> many;
-    many.reserve(10000);
-    for (int i = 0; i < 10000; ++i) {
-        many.push_back(std::to_string(i));
-    }
-    return {
-        {"no_DISPLAY", {}, false, "failed to open display ''"},
-        {"unreachable_display", {"-display", ":59999"}, true, "failed to open display ':59999'"},
-        {"display_without_value", {"-display"}, true, "-display parameter must be followed by display name"},
-        {"geometry_without_value", {"-geometry"}, true, "-geometry parameter must be followed by window geometry"},
-        {"geometry_garbage", {"-geometry", "x!@#garbage"}, true, nullptr},
-        {"geometry_huge_size_negative_position", {"-geometry", "100000x100000-50-50"}, true, nullptr},
-        {"iconic", {"-iconic"}, true, nullptr},
-        {"direct", {"-direct"}, true, nullptr},
-        // This X server, like Xorg's default, offers no indirect GLX contexts.
-        {"indirect", {"-indirect"}, true, "Unable to create OpenGL 1.0 context"},
-        {"gldebug", {"-gldebug"}, true, nullptr},
-        {"sync", {"-sync"}, true, nullptr},
-        {"argument_of_100000_bytes", {std::string(100000, 'a')}, true, nullptr},
-        {"invalid_utf8", {"\xff\xfe\xc3\x28", "-\xc0\xaf"}, true, nullptr},
-        {"ten_thousand_arguments", many, true, nullptr},
-        {"empty_argument", {""}, true, nullptr},
-    };
-}
-
-class BadCommandLine : public Menu, public ::testing::WithParamInterface<BadInput> {};
-
-TEST_P(BadCommandLine, ShowsTheMenuOrEndsWithTheToolkitsMessage)
-{
-    const BadInput& input = GetParam();
-    if (input.failure == nullptr) {
-        start(input.args, input.displayVariable);
-        const XWindowAttributes a = desktop->attributes(window);
-        EXPECT_EQ(a.width, 640);
-        EXPECT_EQ(a.height, 480);
-        expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, input.name);
-        return;  // TearDown closes it and expects a clean exit
-    }
-
-    launch(input.args, input.displayVariable);
-    const auto status = program->waitExit();
-    ASSERT_TRUE(status) << "neither showed a window nor ended within 5 s";
-    EXPECT_TRUE(WIFEXITED(*status)) << describeStatus(*status);
-    EXPECT_NE(WEXITSTATUS(*status), 0) << "a failure reported as success";
-    EXPECT_NE(program->stderrText().find(input.failure), std::string::npos)
-        << "stderr does not say \"" << input.failure << "\":\n"
-        << program->stderrText();
-    EXPECT_EQ(program->stdoutText(), "");
-    EXPECT_TRUE(program->filesCreated().empty()) << "left " << program->filesCreated().front();
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, BadCommandLine, ::testing::ValuesIn(badInputs()),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Menu, EndsPromptlyWhenTheXServerGoesAway)
 {
@@ -108,7 +45,7 @@ TEST_F(Menu, SettlesOnTheRightFrameAfterAStormOf500Resizes)
     for (int i = 0; i < 500; ++i) {
         XResizeWindow(desktop->display(), window, 200 + (i * 37) % 1200, 100 + (i * 53) % 900);
     }
-    desktop->sync();
+    sync();
     expectFrame(beforeStorm, resizeTo(960, 720, at960x720), "after-storm");
     const long grown = program->residentKiB() - before;
     std::cout << "resident memory over the storm: " << before << " KiB, then " << before + grown << " KiB\n";

@@ -209,7 +209,7 @@ TEST_F(Package, UnpackedProgramShowsTheMenu)
 {
     binary = (root / "usr/games/game-menu").string();
     start();
-    expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, "packaged");
+    expectTheMenuAt640x480("packaged");
 }
 
 TEST_F(Package, UnpackedProgramShowsTheMenuOnAWaylandDesktop)
@@ -218,7 +218,7 @@ TEST_F(Package, UnpackedProgramShowsTheMenuOnAWaylandDesktop)
     startTimeout = milliseconds(20000);
     binary = (root / "usr/games/game-menu").string();
     start();
-    expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, "packaged-on-wayland");
+    expectTheMenuAt640x480("packaged-on-wayland");
 }
 
 TEST_F(Package, ComposesIntoTheSoftwareCentreCatalogueWithItsIconAndLaunchable)

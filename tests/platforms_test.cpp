@@ -18,7 +18,9 @@
 namespace {
 
 using namespace menu;
-namespace fs = std::filesystem;
+#ifdef WINDOWS_PACKAGE_DIR
+namespace fs = std::filesystem;  // the Windows tests' alone
+#endif
 
 class OnPlatform;
 
@@ -115,10 +117,7 @@ TEST_P(OnPlatform, OpensA640x480WindowTitledGameMenuShowingTheMenu)
 {
     start();
     EXPECT_EQ(desktop->waitForWindows("Game Menu").size(), 1U);
-    const XWindowAttributes a = desktop->attributes(window);
-    EXPECT_EQ(a.width, 640);
-    EXPECT_EQ(a.height, 480);
-    expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, std::string(GetParam().name) + "-first-frame");
+    expectTheMenuAt640x480(std::string(GetParam().name) + "-first-frame");
 }
 
 TEST_P(OnPlatform, ResizedTo1280x960StretchesTheLayoutWhileGlyphsKeepTheirSize)

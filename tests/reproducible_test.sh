@@ -17,8 +17,14 @@ for clone in "${clones[@]}"; do
     exit 1
   fi
 done
-first=$(ls "${clones[0]}"/build-package/package/*.deb)
-second=$(ls "${clones[1]}"/build-package/package/*.deb)
+# The .deb each clone's script/package made, as it names it.
+made() { sed -n 's/^package: \(\/.*\.deb\)$/\1/p' "$1.log"; }
+first=$(made "${clones[0]}")
+second=$(made "${clones[1]}")
+if [[ ! -f $first || ! -f $second ]]; then
+  echo "reproducible: script/package named no .deb it made (first: '$first', second: '$second')"
+  exit 1
+fi
 if ! cmp -s "$first" "$second"; then
   echo "reproducible: the two packages differ"
   diffoscope --text - "$first" "$second" || true

@@ -1,13 +1,20 @@
-// An independent witness of what the program asks of OpenGL: a session
-// (start, a quiet second, one resize, close) recorded with apitrace and read
-// back call by call. Each frame must be exactly the program's own sequence,
-// with the toolkit's calls where the toolkit makes them: frames come for the
-// start-up and the resize alone. This sees what no pixel shows, such as the
-// colour being set before the raster position.
+// An independent witness of what the program asks of OpenGL and GLX: sessions
+// recorded with apitrace and read back call by call.
+// - The window's configuration: the attributes the toolkit asks
+//   glXChooseFBConfig for must give a double-buffered RGBA window and no depth,
+//   stencil, accumulation or multisample buffer. The request, not the
+//   configuration chosen, since the toolkit drops a multisample request that no
+//   configuration matches.
+// - The frames of a session (start, a quiet second, one resize, close): each
+//   must be exactly the program's own sequence, with the toolkit's calls where
+//   the toolkit makes them, and frames come for the start-up and the resize
+//   alone. This sees what no pixel shows, such as the colour being set before
+//   the raster position.
 #include "menu_fixture.h"
 
 #include <unistd.h>
 
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -78,17 +85,102 @@ std::string show(const std::vector<Call>& calls, size_t from, size_t to)
     return text;
 }
 
-TEST_F(Menu, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
+class Traced : public Menu {
+protected:
+    // Launches the program under apitrace and waits for its window, watched.
+    // Not start(), which moves the window wholly on screen (exposing its edge,
+    // which the toolkit answers with a frame) and forces a redraw: the frames
+    // here come from what the test does alone, seen through Damage, since the
+    // pixels are the other tests' business.
+    void launchTraced()
+    {
+        wrapper = {APITRACE, "trace", "--api", "gl", "--output", trace};
+        launch();
+        window = waitForWindowOf(*desktop, *program, title, milliseconds(20000));
+        desktop->watch(window);
+    }
+
+    // Closes the window, expects a clean exit, and reads the trace. Closed
+    // here, not by TearDown: the tracer prints lines of its own.
+    std::vector<Call> closeAndReadTrace()
+    {
+        ended = true;
+        desktop->close(window);
+        const auto status = program->waitExit(exitTimeout);
+        EXPECT_TRUE(status) << "still running after its window was closed";
+        if (status) {
+            EXPECT_EQ(describeStatus(*status), "exit 0");
+        }
+        std::istringstream printed(program->output());
+        for (std::string line; std::getline(printed, line);) {
+            EXPECT_EQ(line.rfind("apitrace: ", 0), 0U) << "the program printed: " << line;
+        }
+        return readTrace(trace);
+    }
+
+    const std::string trace = outputPath(testName() + "-" + std::to_string(getpid()) + ".trace");
+};
+
+// The attributes of glXChooseFBConfig's list, "{GLX_RED_SIZE, 1, ..., 0}", by name.
+std::map<std::string, std::string> frameBufferAttributes(const std::string& arguments)
 {
-    const std::string trace = outputPath("session-" + std::to_string(getpid()) + ".trace");
-    wrapper = {APITRACE, "trace", "--api", "gl", "--output", trace};
-    // Not start(), which moves the window wholly on screen (exposing its
-    // edge, which the toolkit answers with a frame) and forces a redraw: the
-    // frames here come from start-up and the resize alone, seen through
-    // Damage, since the pixels are the other tests' business.
-    launch();
-    window = waitForWindowOf(*desktop, *program, title, milliseconds(20000));
-    desktop->watch(window);
+    std::smatch m;
+    std::map<std::string, std::string> attributes;
+    if (!std::regex_search(arguments, m, std::regex(R"(attribList = \{([^}]*)\})"))) {
+        ADD_FAILURE() << "no attribute list in glXChooseFBConfig(" << arguments << ")";
+        return attributes;
+    }
+    std::istringstream items(m[1].str());
+    for (std::string name, value;
+         std::getline(items >> std::ws, name, ',') && name != "0" && std::getline(items >> std::ws, value, ',');) {
+        attributes[name] = value;
+    }
+    return attributes;
+}
+
+TEST_F(Traced, AsksForADoubleBufferedRgbaWindowAndNoOtherBuffer)
+{
+    launchTraced();
+    const std::vector<Call> calls = closeAndReadTrace();
+
+    // What a display mode flag adds to the request, and what it must not ask for.
+    const std::vector<std::pair<std::string, std::string>> forbidden = {
+        {"GLX_DEPTH_SIZE", "a depth buffer (GLUT_DEPTH)"},
+        {"GLX_STENCIL_SIZE", "a stencil buffer (GLUT_STENCIL)"},
+        {"GLX_ACCUM_RED_SIZE", "an accumulation buffer (GLUT_ACCUM)"},
+        {"GLX_ACCUM_GREEN_SIZE", "an accumulation buffer (GLUT_ACCUM)"},
+        {"GLX_ACCUM_BLUE_SIZE", "an accumulation buffer (GLUT_ACCUM)"},
+        {"GLX_ACCUM_ALPHA_SIZE", "an accumulation buffer (GLUT_ACCUM)"},
+        {"GLX_SAMPLE_BUFFERS", "a multisample buffer (GLUT_MULTISAMPLE)"},
+        {"GLX_SAMPLES", "a multisample buffer (GLUT_MULTISAMPLE)"}};
+    int requests = 0;
+    for (const Call& call : calls) {
+        if (call.name != "glXChooseFBConfig") {
+            continue;
+        }
+        ++requests;
+        const auto attributes = frameBufferAttributes(call.arguments);
+        const auto has = [&](const std::string& name) {
+            const auto found = attributes.find(name);
+            return found != attributes.end() && found->second != "0" && found->second != "False";
+        };
+        const std::string request =
+            "request " + std::to_string(requests) + ", glXChooseFBConfig(" + call.arguments + ")";
+        EXPECT_TRUE(has("GLX_DOUBLEBUFFER")) << "asks for a single-buffered window, not GLUT_DOUBLE: " << request;
+        EXPECT_TRUE(has("GLX_RED_SIZE") && has("GLX_GREEN_SIZE") && has("GLX_BLUE_SIZE"))
+            << "asks for no RGB colour, not GLUT_RGB: " << request;
+        EXPECT_TRUE(!attributes.count("GLX_RENDER_TYPE") || attributes.at("GLX_RENDER_TYPE") == "GLX_RGBA_BIT")
+            << "asks for colour-index rendering, not GLUT_RGB: " << request;
+        for (const auto& [name, buffer] : forbidden) {
+            EXPECT_FALSE(has(name)) << "asks for " << buffer << " with " << name << ": " << request;
+        }
+    }
+    EXPECT_GE(requests, 1) << "the toolkit never called glXChooseFBConfig; the trace is " << trace;
+}
+
+TEST_F(Traced, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
+{
+    launchTraced();
     ASSERT_TRUE(desktop->waitForFrame()) << "no frame at start-up";
     ASSERT_TRUE(desktop->waitForNoFrame(milliseconds(250))) << "still drawing after start-up";
     EXPECT_FALSE(desktop->waitForFrame(milliseconds(1000))) << "drew a frame nobody asked for";
@@ -97,18 +189,7 @@ TEST_F(Menu, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
     ASSERT_TRUE(desktop->waitForFrame()) << "no frame after the resize";
     ASSERT_TRUE(desktop->waitForNoFrame(milliseconds(250))) << "still drawing after the resize";
 
-    // Closed here, not by TearDown: the tracer prints lines of its own.
-    ended = true;
-    desktop->close(window);
-    const auto status = program->waitExit(exitTimeout);
-    ASSERT_TRUE(status) << "still running after its window was closed";
-    EXPECT_EQ(describeStatus(*status), "exit 0");
-    std::istringstream printed(program->output());
-    for (std::string line; std::getline(printed, line);) {
-        EXPECT_EQ(line.rfind("apitrace: ", 0), 0U) << "the program printed: " << line;
-    }
-
-    const std::vector<Call> calls = readTrace(trace);
+    const std::vector<Call> calls = closeAndReadTrace();
     const std::vector<Call> frame = expectedFrame();
     int frames = 0;  // numbers the frames for messages
     int framesAtStart = 0;
