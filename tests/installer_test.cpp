@@ -41,12 +41,14 @@ std::set<std::string> namesIn(const fs::path& folder)
 // (windows.older_installer_builds).
 fs::path olderInstaller()
 {
-    for (const auto& e : fs::directory_iterator(OLDER_PACKAGE_DIR)) {
-        if (e.path().filename().string().find("-setup.exe") != std::string::npos) {
-            return e.path();
-        }
+    const auto found =
+        std::find_if(fs::directory_iterator(OLDER_PACKAGE_DIR), fs::directory_iterator(), [](const auto& e) {
+            return e.path().filename().string().find("-setup.exe") != std::string::npos;
+        });
+    if (found == fs::directory_iterator()) {
+        throw std::runtime_error("no installer in " OLDER_PACKAGE_DIR);
     }
-    throw std::runtime_error("no installer in " OLDER_PACKAGE_DIR);
+    return found->path();
 }
 
 using Values = std::map<std::string, std::string>;
@@ -114,12 +116,14 @@ protected:
     {
         const fs::path folder = prefix->onDriveC(installFolder);
         ASSERT_TRUE(fs::is_directory(folder)) << "nothing installed in " << installFolder;
-        EXPECT_EQ(namesIn(folder), (std::set<std::string>{"game-menu.exe", "README.md", "LICENSE.txt", "Uninstall.exe"}));
+        EXPECT_EQ(namesIn(folder),
+                  (std::set<std::string>{"game-menu.exe", "README.md", "LICENSE.txt", "Uninstall.exe"}));
         EXPECT_TRUE(contents(folder / "game-menu.exe") == contents(unpackedProgram()))
             << "the installed game-menu.exe is not the zip's";
 
         ASSERT_TRUE(fs::is_directory(prefix->onDriveC(startMenuFolder))) << "no Start-menu folder " << startMenuFolder;
-        EXPECT_EQ(namesIn(prefix->onDriveC(startMenuFolder)), (std::set<std::string>{"Game Menu.lnk", "Uninstall.lnk"}));
+        EXPECT_EQ(namesIn(prefix->onDriveC(startMenuFolder)),
+                  (std::set<std::string>{"Game Menu.lnk", "Uninstall.lnk"}));
         EXPECT_EQ(shortcutTarget("Game Menu.lnk"), installFolder + R"(\game-menu.exe)");
 
         const auto entries = uninstallEntries();

@@ -179,8 +179,7 @@ TEST(WindowsPackage, ProgramIsAConsoleProgram)
 // The resources of the zip's program, as Windows' resource lister wrestool (icoutils) reads them.
 std::string resource(const std::string& type, const std::string& name)
 {
-    return runToEnd({WRESTOOL, "--extract", "--raw", "--type=" + type, "--name=" + name,
-                     unpackedProgram().string()});
+    return runToEnd({WRESTOOL, "--extract", "--raw", "--type=" + type, "--name=" + name, unpackedProgram().string()});
 }
 
 // A string of the version resource's string table: after its UTF-16 key, on
@@ -213,7 +212,8 @@ TEST(WindowsPackage, ProgramCarriesItsIconVersionAndManifest)
         }
     }
     // The icon under the name freeglut's Windows code loads for its windows.
-    EXPECT_EQ(listed, (std::set<std::string>{"--type=14 --name='GLUT_ICON'", "--type=16 --name=1", "--type=24 --name=1"}));
+    EXPECT_EQ(listed,
+              (std::set<std::string>{"--type=14 --name='GLUT_ICON'", "--type=16 --name=1", "--type=24 --name=1"}));
 
     // The icon's images: the sizes Windows shows, from the title bar's to Explorer's largest.
     const std::string group = resource("14", "GLUT_ICON");
@@ -231,7 +231,8 @@ TEST(WindowsPackage, ProgramCarriesItsIconVersionAndManifest)
     const std::string version = resource("16", "1");
     const size_t fixed = version.find("\xbd\x04\xef\xfe");
     ASSERT_NE(fixed, std::string::npos) << "no VS_FIXEDFILEINFO";
-    EXPECT_EQ(le(version, fixed + 8, 4), GAME_MENU_VERSION_MAJOR << 16 | GAME_MENU_VERSION_MINOR);
+    // FILEVERSION major,minor,patch,0 as two numbers of two 16-bit halves.
+    EXPECT_EQ(le(version, fixed + 8, 4), (GAME_MENU_VERSION_MAJOR << 16) + GAME_MENU_VERSION_MINOR);
     EXPECT_EQ(le(version, fixed + 12, 4), static_cast<std::uint32_t>(GAME_MENU_VERSION_PATCH) << 16);
     const std::vector<std::pair<std::string, std::string>> strings = {
         {"ProductName", "Game Menu"},          {"FileDescription", "Game Menu"},
@@ -245,10 +246,15 @@ TEST(WindowsPackage, ProgramCarriesItsIconVersionAndManifest)
     // and no DPI awareness, so that Windows scales the window with the desktop.
     const std::string manifest = resource("24", "1");
     EXPECT_NE(manifest.find(R"(<requestedExecutionLevel level="asInvoker")"), std::string::npos) << manifest;
-    for (const char* windows : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
-                                "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"}) {
-        EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"{") + windows + "}\"/>"), std::string::npos)
-            << "no supportedOS " << windows << " in\n" << manifest;
+    const std::vector<std::pair<std::string, std::string>> supportedOS = {
+        {"Windows 7", "35138b9a-5d96-4fbd-8e2d-a2440225f93a"},
+        {"Windows 8", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38"},
+        {"Windows 8.1", "1f676c76-80e1-4239-95bb-83d0f6d0da78"},
+        {"Windows 10 and 11", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"}};
+    for (const auto& [windows, id] : supportedOS) {
+        EXPECT_NE(manifest.find("<supportedOS Id=\"{" + id + "}\"/>"), std::string::npos)
+            << "no supportedOS of " << windows << " in\n"
+            << manifest;
     }
     EXPECT_EQ(manifest.find("dpiAware"), std::string::npos) << manifest;
 }

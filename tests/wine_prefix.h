@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace menu {
@@ -31,12 +32,12 @@ inline std::filesystem::path unpackedProgram()
 
 class WinePrefix {
 public:
-    explicit WinePrefix(const std::string& display)
+    explicit WinePrefix(std::string display)
         : path_(std::filesystem::path(WINE_PREFIXES_DIR) / (testName() + "-" + std::to_string(getpid()))),
           // Quiet, and without the Mono, Gecko and menu-builder helpers a new prefix would set up.
           environment_{"WINEPREFIX=" + path_.string(), "WINEDEBUG=-all",
                        "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d"},
-          display_(display)
+          display_(std::move(display))
     {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_.parent_path());
@@ -92,9 +93,9 @@ public:
     // A Linux path as Windows programs under Wine name it, on drive Z:.
     static std::string windowsPath(const std::filesystem::path& linuxPath)
     {
-        std::string path = "Z:" + linuxPath.string();
-        std::replace(path.begin(), path.end(), '/', '\\');
-        return path;
+        std::string windows = "Z:" + linuxPath.string();
+        std::replace(windows.begin(), windows.end(), '/', '\\');
+        return windows;
     }
 
     // Where a path on the prefix's drive C: is, such as "C:\Program Files".
