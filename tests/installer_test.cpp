@@ -5,6 +5,10 @@
 #include "menu_fixture.h"
 #include "wine_prefix.h"
 
+#include <X11/Xatom.h>
+
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,6 +56,69 @@ fs::path olderInstaller()
 }
 
 using Values = std::map<std::string, std::string>;
+
+// A 0xAARRGGBB pixel laid over black, as a 0xRRGGBB one.
+std::uint32_t overBlack(std::uint32_t argb)
+{
+    const std::uint32_t alpha = argb >> 24;
+    auto channel = [&](int shift) { return ((argb >> shift & 0xffU) * alpha / 255) << shift; };
+    return channel(16) | channel(8) | channel(0);
+}
+
+// The icon's image of this size, from the .ico the build puts in the .exe:
+// a 32-bit bitmap, rows of BGRA from the bottom up after its 40-byte header.
+Image iconImage(int size)
+{
+    const std::string ico = contents(GAME_MENU_ICON);
+    auto number = [&](size_t at, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i) {
+            value = value << 8 | static_cast<unsigned char>(ico.at(at + i));
+        }
+        return value;
+    };
+    for (size_t entry = 6; entry < 6 + 16 * size_t{number(4, 2)}; entry += 16) {
+        if (static_cast<int>(number(entry, 1)) == size && number(number(entry + 12, 4) + 14, 2) == 32) {
+            const size_t pixels = number(entry + 12, 4) + 40;
+            Image image(size, size);
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    image.at(x, y) = overBlack(number(pixels + 4 * (size_t(size - 1 - y) * size + x), 4));
+                }
+            }
+            return image;
+        }
+    }
+    throw std::runtime_error("no 32-bit " + std::to_string(size) + "-pixel image in " GAME_MENU_ICON);
+}
+
+// The window's icon of this size, as Wine hands it to the X desktop (_NET_WM_ICON).
+Image windowIcon(Display* display, Window window, int size)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, LONG_MAX, False, XA_CARDINAL,
+                       &type, &format, &count, &after, &data);
+    Image image;
+    // Images one after the other: width, height, then width × height ARGB pixels.
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    const unsigned long side = size;
+    const unsigned long area = side * side;
+    for (unsigned long i = 0; format == 32 && i + 2 <= count; i += 2 + items[i] * items[i + 1]) {
+        if (items[i] == side && items[i + 1] == side && i + 2 + area <= count) {
+            image = Image(size, size);
+            std::transform(items + i + 2, items + i + 2 + area, image.pixels.begin(),
+                           [](unsigned long argb) { return overBlack(static_cast<std::uint32_t>(argb)); });
+        }
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return image;
+}
 
 class Installer : public Menu {
 protected:
@@ -149,7 +216,7 @@ TEST_F(Installer, SilentInstallPutsTheProgramItsShortcutAndItsUninstallEntryInPl
     expectInstalled();
 }
 
-TEST_F(Installer, ProgramStartedFromTheShortcutShowsTheMenuAndExitsWith0)
+TEST_F(Installer, ProgramStartedFromTheShortcutShowsTheMenuAndItsIconAndExitsWith0)
 {
     install(INSTALLER);
     environment = prefix->environment();
@@ -159,6 +226,15 @@ TEST_F(Installer, ProgramStartedFromTheShortcutShowsTheMenuAndExitsWith0)
     exitTimeout = milliseconds(10000);
     start();
     expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, "installed-first-frame");
+    // The window's icon is the program's (GLUT_ICON), not Wine's default, at the sizes of the
+    // taskbar and of the title bar.
+    for (const int size : {32, 16}) {
+        const Image icon = windowIcon(desktop->display(), window, size);
+        EXPECT_EQ(icon.width, size) << "the window has no " << size << "-pixel icon";
+        if (icon.width == size) {
+            expectFrame(iconImage(size), icon, "window-icon-" + std::to_string(size));
+        }
+    }
     closeAndExpectCleanExit();
 }
 

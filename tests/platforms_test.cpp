@@ -212,7 +212,7 @@ TEST(WindowsPackage, ProgramCarriesItsIconVersionAndManifest)
         }
     }
     // The icon under the name freeglut's Windows code loads for its windows.
-    EXPECT_EQ(listed,
+    ASSERT_EQ(listed,
               (std::set<std::string>{"--type=14 --name='GLUT_ICON'", "--type=16 --name=1", "--type=24 --name=1"}));
 
     // The icon's images: the sizes Windows shows, from the title bar's to Explorer's largest.
