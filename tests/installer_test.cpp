@@ -3,15 +3,13 @@
 // in place, the program started from its Start-menu shortcut, installing
 // again and over an older version, and the uninstaller leaving nothing.
 #include "menu_fixture.h"
-#include "wine_prefix.h"
+#include "wine.h"
 
 #include <X11/Xatom.h>
 
 #include <climits>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -25,12 +23,6 @@ namespace fs = std::filesystem;
 const std::string installFolder = R"(C:\Program Files\Game Menu)";
 const std::string startMenuFolder = R"(C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Game Menu)";
 const std::string uninstallKey = R"(HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall)";
-
-std::string contents(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::set<std::string> namesIn(const fs::path& folder)
 {
@@ -70,13 +62,7 @@ std::uint32_t overBlack(std::uint32_t argb)
 Image iconImage(int size)
 {
     const std::string ico = contents(GAME_MENU_ICON);
-    auto number = [&](size_t at, int bytes) {
-        std::uint32_t value = 0;
-        for (int i = bytes - 1; i >= 0; --i) {
-            value = value << 8 | static_cast<unsigned char>(ico.at(at + i));
-        }
-        return value;
-    };
+    auto number = [&](size_t at, int bytes) { return littleEndian(ico, at, bytes); };
     for (size_t entry = 6; entry < 6 + 16 * size_t{number(4, 2)}; entry += 16) {
         if (static_cast<int>(number(entry, 1)) == size && number(number(entry + 12, 4) + 14, 2) == 32) {
             const size_t pixels = number(entry + 12, 4) + 40;

@@ -3,20 +3,18 @@
 // - a Wayland desktop, as GNOME and KDE run X programs: weston, headless, with
 //   its own window manager framing the window, serving the built program
 //   through Xwayland (rootless, so frames are read from the window);
-// - Windows: the game-menu.exe of the zip script/windows makes, its imports
-//   read, and the program run under Wine in a private Xvfb and a Wine prefix
-//   of its own (when the build is told where the zip is).
+// - Windows: the game-menu.exe of the zip script/windows makes, its imports,
+//   PE header and resources read, and the program run under Wine in a private
+//   Xvfb and a Wine prefix of its own (when the build is told where the zip is).
 #include "menu_fixture.h"
 
 #ifdef WINDOWS_PACKAGE_DIR
-#include "wine_prefix.h"
+#include "wine.h"
 #endif
 
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -153,26 +151,15 @@ TEST(WindowsPackage, ImportsOnlyDllsThatEveryWindowsHas)
     EXPECT_GE(dlls, 3) << "fewer imports than kernel32, user32 and opengl32: is this the program?";
 }
 
-// Little-endian numbers in a Windows binary structure.
-std::uint32_t le(const std::string& bytes, size_t at, int size)
-{
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) {
-        value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
-    }
-    return value;
-}
-
 TEST(WindowsPackage, ProgramIsAConsoleProgram)
 {
     // The toolkit reports fatal errors on stderr, which a GUI program would not have.
-    std::ifstream in(unpackedProgram(), std::ios::binary);
-    const std::string exe{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::uint32_t pe = le(exe, 0x3c, 4);
+    const std::string exe = contents(unpackedProgram());
+    const std::uint32_t pe = littleEndian(exe, 0x3c, 4);
     ASSERT_EQ(exe.substr(pe, 4), std::string("PE\0\0", 4)) << "no PE header";
     const size_t optionalHeader = pe + 24;
-    EXPECT_EQ(le(exe, optionalHeader, 2), 0x20bU) << "not a 64-bit (PE32+) program";
-    const std::uint32_t subsystem = le(exe, optionalHeader + 68, 2);
+    EXPECT_EQ(littleEndian(exe, optionalHeader, 2), 0x20bU) << "not a 64-bit (PE32+) program";
+    const std::uint32_t subsystem = littleEndian(exe, optionalHeader + 68, 2);
     EXPECT_EQ(subsystem, 3U) << "subsystem " << subsystem << ", not the console (3, IMAGE_SUBSYSTEM_WINDOWS_CUI)";
 }
 
@@ -195,8 +182,9 @@ std::string versionString(const std::string& version, const std::string& key)
         return "(no " + key + ")";
     }
     std::string value;
-    for (size_t i = (at + utf16.size() + 3) / 4 * 4; i + 1 < version.size() && le(version, i, 2) != 0; i += 2) {
-        value += static_cast<char>(le(version, i, 2));
+    for (size_t i = (at + utf16.size() + 3) / 4 * 4; i + 1 < version.size() && littleEndian(version, i, 2) != 0;
+         i += 2) {
+        value += static_cast<char>(littleEndian(version, i, 2));
     }
     return value;
 }
@@ -218,9 +206,9 @@ TEST(WindowsPackage, ProgramCarriesItsIconVersionAndManifest)
     // The icon's images: the sizes Windows shows, from the title bar's to Explorer's largest.
     const std::string group = resource("14", "GLUT_ICON");
     std::set<unsigned> sizes;
-    for (size_t i = 0; i < le(group, 4, 2); ++i) {
-        const unsigned width = le(group, 6 + 14 * i, 1);
-        EXPECT_EQ(le(group, 6 + 14 * i + 1, 1), width) << "a non-square image";
+    for (size_t i = 0; i < littleEndian(group, 4, 2); ++i) {
+        const unsigned width = littleEndian(group, 6 + 14 * i, 1);
+        EXPECT_EQ(littleEndian(group, 6 + 14 * i + 1, 1), width) << "a non-square image";
         sizes.insert(width == 0 ? 256 : width);
     }
     for (const unsigned size : {16, 24, 32, 48, 256}) {
@@ -232,8 +220,8 @@ TEST(WindowsPackage, ProgramCarriesItsIconVersionAndManifest)
     const size_t fixed = version.find("\xbd\x04\xef\xfe");
     ASSERT_NE(fixed, std::string::npos) << "no VS_FIXEDFILEINFO";
     // FILEVERSION major,minor,patch,0 as two numbers of two 16-bit halves.
-    EXPECT_EQ(le(version, fixed + 8, 4), (GAME_MENU_VERSION_MAJOR << 16) + GAME_MENU_VERSION_MINOR);
-    EXPECT_EQ(le(version, fixed + 12, 4), static_cast<std::uint32_t>(GAME_MENU_VERSION_PATCH) << 16);
+    EXPECT_EQ(littleEndian(version, fixed + 8, 4), (GAME_MENU_VERSION_MAJOR << 16) + GAME_MENU_VERSION_MINOR);
+    EXPECT_EQ(littleEndian(version, fixed + 12, 4), static_cast<std::uint32_t>(GAME_MENU_VERSION_PATCH) << 16);
     const std::vector<std::pair<std::string, std::string>> strings = {
         {"ProductName", "Game Menu"},          {"FileDescription", "Game Menu"},
         {"OriginalFilename", "game-menu.exe"}, {"FileVersion", GAME_MENU_VERSION},

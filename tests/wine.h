@@ -1,7 +1,9 @@
-// A Wine prefix of the test's own, new for each test so that Wine's first
-// start is part of it: made under the build folder on the test's X display,
-// and removed, with every Wine process in it ended, when the test is done.
-// Needs WINE, WINESERVER, WINE_PREFIXES_DIR and WINDOWS_PACKAGE_DIR from the build.
+// What the Windows tests share: the zip's program as unpacked, the files of
+// Windows binary formats read, and a Wine prefix of the test's own, new for
+// each test so that Wine's first start is part of it, made under the build
+// folder on the test's X display and removed, with every Wine process in it
+// ended, when the test is done. Needs WINE, WINESERVER, WINE_PREFIXES_DIR and
+// WINDOWS_PACKAGE_DIR from the build.
 #pragma once
 
 #include "menu_fixture.h"
@@ -9,13 +11,33 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace menu {
+
+// A file's bytes.
+inline std::string contents(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A little-endian number of this many bytes, as Windows' file formats store them.
+inline std::uint32_t littleEndian(const std::string& bytes, size_t at, int size)
+{
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    }
+    return value;
+}
 
 // The program of the zip, as the windows.zip_unpacks test unpacked it.
 inline std::filesystem::path unpackedProgram()
