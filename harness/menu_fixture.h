@@ -73,12 +73,13 @@ inline void expectFrame(const Image& expected, const Image& actual, const std::s
     }
 }
 
-// Runs a command to its end and returns what it printed on stdout; fails the
-// test when it does not end within 20 s with status 0.
-inline std::string runToEnd(const std::vector<std::string>& command)
+// Runs a command to its end, in this environment, and returns what it printed
+// on stdout; fails the test when it does not end within the timeout with status 0.
+inline std::string runToEnd(const std::vector<std::string>& command, const std::vector<std::string>& environment = {},
+                            milliseconds timeout = milliseconds(20000))
 {
-    Process p(command, {});
-    const auto status = p.waitExit(milliseconds(20000));
+    Process p(command, environment);
+    const auto status = p.waitExit(timeout);
     EXPECT_TRUE(status && describeStatus(*status) == "exit 0") << command[0] << " " << p.describe();
     return p.stdoutText();
 }

@@ -3,15 +3,19 @@
 // - a Wayland desktop, as GNOME and KDE run X programs: weston, headless, with
 //   its own window manager framing the window, serving the built program
 //   through Xwayland (rootless, so frames are read from the window);
-// - Windows: the game-menu.exe of the zip script/windows makes, its imports
-//   read, and the program run under Wine in a private Xvfb and a Wine prefix
-//   of its own (when the build is told where the zip is).
+// - Windows: the game-menu.exe of the zip script/windows makes, its imports,
+//   PE header and resources read, and the program run under Wine in a private
+//   Xvfb and a Wine prefix of its own (when the build is told where the zip is).
 #include "menu_fixture.h"
 
-#include <unistd.h>
+#ifdef WINDOWS_PACKAGE_DIR
+#include "wine.h"
+#endif
 
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -37,20 +41,13 @@ class OnPlatform : public Menu, public ::testing::WithParamInterface<Platform> {
 protected:
     void SetUp() override { (this->*GetParam().prepare)(); }
 
+#ifdef WINDOWS_PACKAGE_DIR
     void TearDown() override
     {
         Menu::TearDown();
-#ifdef WINDOWS_PACKAGE_DIR
-        if (!winePrefix.empty()) {
-            // The prefix can go once its wineserver, and with it every Wine process, has ended.
-            for (const char* how : {"--kill", "--wait"}) {
-                Process server({WINESERVER, how}, {"WINEPREFIX=" + winePrefix.string()});
-                EXPECT_TRUE(server.waitExit(milliseconds(20000))) << "wineserver " << how << " did not return";
-            }
-            fs::remove_all(winePrefix);
-        }
-#endif
+        winePrefix.reset();
     }
+#endif
 
 public:
     void onWayland()
@@ -61,31 +58,14 @@ public:
     }
 
 #ifdef WINDOWS_PACKAGE_DIR
-    // A private X server, then a new Wine prefix under the build folder, made
-    // here, so that Wine's first start is part of the test.
+    // A private X server, then a new Wine prefix on it; the program of the zip
+    // started with DISPLAY cleared.
     void underWine()
     {
-        winePrefix = fs::path(WINE_PREFIXES_DIR) / (testName() + "-" + std::to_string(getpid()));
-        fs::remove_all(winePrefix);
-        fs::create_directories(winePrefix.parent_path());
-        // Quiet, and without the Mono, Gecko and menu-builder helpers a new prefix would set up.
-        environment = {"WINEPREFIX=" + winePrefix.string(), "WINEDEBUG=-all",
-                       "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d"};
-        std::vector<std::string> bootEnvironment = environment;
-        bootEnvironment.push_back("DISPLAY=" + display());
-        Process boot({WINE, "wineboot", "--init"}, bootEnvironment);
-        const auto status = boot.waitExit(milliseconds(60000));
-        ASSERT_TRUE(status && describeStatus(*status) == "exit 0")
-            << "making the Wine prefix: wineboot " << boot.describe();
-
-        // Wine hands its Linux environment to Windows programs, and freeglut
-        // on Windows takes DISPLAY for a display device name, which fails
-        // ("CreateDC failed"). On Windows DISPLAY is unset, so cmd clears it
-        // from the program's Windows environment; Wine's X11 driver keeps the
-        // display it was started on.
-        wrapper = {WINE, "cmd", "/c", "set", "DISPLAY=&&"};
-        binary = "Z:" + unpackedProgram().string();
-        std::replace(binary.begin(), binary.end(), '/', '\\');
+        winePrefix = std::make_unique<WinePrefix>(display());
+        environment = winePrefix->environment();
+        wrapper = WinePrefix::withoutDisplay();
+        binary = WinePrefix::windowsPath(unpackedProgram());
         startTimeout = milliseconds(30000);
         exitTimeout = milliseconds(10000);
     }
@@ -97,19 +77,8 @@ public:
         underWine();
     }
 
-    static fs::path unpackedProgram()
-    {
-        const auto found =
-            std::find_if(fs::recursive_directory_iterator(WINDOWS_PACKAGE_DIR), fs::recursive_directory_iterator(),
-                         [](const fs::directory_entry& e) { return e.path().filename() == "game-menu.exe"; });
-        if (found == fs::recursive_directory_iterator()) {
-            throw std::runtime_error("no game-menu.exe in " WINDOWS_PACKAGE_DIR);
-        }
-        return found->path();
-    }
-
 private:
-    fs::path winePrefix;
+    std::unique_ptr<WinePrefix> winePrefix;
 #endif
 };
 
@@ -152,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Platforms, OnPlatform, ::testing::ValuesIn(platforms())
 #ifdef WINDOWS_PACKAGE_DIR
 TEST(WindowsPackage, HoldsTheProgramItsReadmeAndLicence)
 {
-    const fs::path folder = OnPlatform::unpackedProgram().parent_path();
+    const fs::path folder = unpackedProgram().parent_path();
     std::set<std::string> names;
     for (const auto& e : fs::recursive_directory_iterator(WINDOWS_PACKAGE_DIR)) {
         if (e.is_regular_file()) {
@@ -166,7 +135,7 @@ TEST(WindowsPackage, ImportsOnlyDllsThatEveryWindowsHas)
 {
     const std::set<std::string> everyWindows = {"kernel32.dll", "user32.dll", "gdi32.dll",    "advapi32.dll",
                                                 "msvcrt.dll",   "winmm.dll",  "opengl32.dll", "glu32.dll"};
-    std::istringstream lines(runToEnd({OBJDUMP, "-p", OnPlatform::unpackedProgram().string()}));
+    std::istringstream lines(runToEnd({OBJDUMP, "-p", unpackedProgram().string()}));
     int dlls = 0;
     for (std::string line; std::getline(lines, line);) {
         const auto at = line.find("DLL Name: ");
@@ -179,6 +148,102 @@ TEST(WindowsPackage, ImportsOnlyDllsThatEveryWindowsHas)
         EXPECT_EQ(everyWindows.count(dll), 1U) << "imports " << dll << ", which not every Windows has";
     }
     EXPECT_GE(dlls, 3) << "fewer imports than kernel32, user32 and opengl32: is this the program?";
+}
+
+TEST(WindowsPackage, ProgramIsAConsoleProgram)
+{
+    // The toolkit reports fatal errors on stderr, which a GUI program would not have.
+    const std::string exe = contents(unpackedProgram());
+    const std::uint32_t pe = littleEndian(exe, 0x3c, 4);
+    ASSERT_EQ(exe.substr(pe, 4), std::string("PE\0\0", 4)) << "no PE header";
+    const size_t optionalHeader = pe + 24;
+    EXPECT_EQ(littleEndian(exe, optionalHeader, 2), 0x20bU) << "not a 64-bit (PE32+) program";
+    const std::uint32_t subsystem = littleEndian(exe, optionalHeader + 68, 2);
+    EXPECT_EQ(subsystem, 3U) << "subsystem " << subsystem << ", not the console (3, IMAGE_SUBSYSTEM_WINDOWS_CUI)";
+}
+
+// The resources of the zip's program, as Windows' resource lister wrestool (icoutils) reads them.
+std::string resource(const std::string& type, const std::string& name)
+{
+    return runToEnd({WRESTOOL, "--extract", "--raw", "--type=" + type, "--name=" + name, unpackedProgram().string()});
+}
+
+// A string of the version resource's string table: after its UTF-16 key, on
+// the next 32-bit boundary, the UTF-16 value.
+std::string versionString(const std::string& version, const std::string& key)
+{
+    std::string utf16;
+    for (const char c : key + '\0') {
+        utf16 += {c, '\0'};
+    }
+    const size_t at = version.find(utf16);
+    if (at == std::string::npos) {
+        return "(no " + key + ")";
+    }
+    std::string value;
+    for (size_t i = (at + utf16.size() + 3) / 4 * 4; i + 1 < version.size() && littleEndian(version, i, 2) != 0;
+         i += 2) {
+        value += static_cast<char>(littleEndian(version, i, 2));
+    }
+    return value;
+}
+
+TEST(WindowsPackage, ProgramCarriesItsIconVersionAndManifest)
+{
+    std::set<std::string> listed;
+    std::istringstream lines(runToEnd({WRESTOOL, "--list", unpackedProgram().string()}));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("type=group_icon") != std::string::npos || line.find("type=version") != std::string::npos ||
+            line.find("--type=24 ") == 0) {
+            listed.insert(line.substr(0, line.find(" --language")));
+        }
+    }
+    // The icon under the name freeglut's Windows code loads for its windows.
+    ASSERT_EQ(listed,
+              (std::set<std::string>{"--type=14 --name='GLUT_ICON'", "--type=16 --name=1", "--type=24 --name=1"}));
+
+    // The icon's images: the sizes Windows shows, from the title bar's to Explorer's largest.
+    const std::string group = resource("14", "GLUT_ICON");
+    std::set<unsigned> sizes;
+    for (size_t i = 0; i < littleEndian(group, 4, 2); ++i) {
+        const unsigned width = littleEndian(group, 6 + 14 * i, 1);
+        EXPECT_EQ(littleEndian(group, 6 + 14 * i + 1, 1), width) << "a non-square image";
+        sizes.insert(width == 0 ? 256 : width);
+    }
+    for (const unsigned size : {16, 24, 32, 48, 256}) {
+        EXPECT_EQ(sizes.count(size), 1U) << "no " << size << "x" << size << " image in the icon";
+    }
+
+    // Version information: the fixed numbers and the strings Explorer shows.
+    const std::string version = resource("16", "1");
+    const size_t fixed = version.find("\xbd\x04\xef\xfe");
+    ASSERT_NE(fixed, std::string::npos) << "no VS_FIXEDFILEINFO";
+    // FILEVERSION major,minor,patch,0 as two numbers of two 16-bit halves.
+    EXPECT_EQ(littleEndian(version, fixed + 8, 4), (GAME_MENU_VERSION_MAJOR << 16) + GAME_MENU_VERSION_MINOR);
+    EXPECT_EQ(littleEndian(version, fixed + 12, 4), static_cast<std::uint32_t>(GAME_MENU_VERSION_PATCH) << 16);
+    const std::vector<std::pair<std::string, std::string>> strings = {
+        {"ProductName", "Game Menu"},          {"FileDescription", "Game Menu"},
+        {"OriginalFilename", "game-menu.exe"}, {"FileVersion", GAME_MENU_VERSION},
+        {"ProductVersion", GAME_MENU_VERSION}, {"LegalCopyright", GAME_MENU_COPYRIGHT}};
+    for (const auto& [key, value] : strings) {
+        EXPECT_EQ(versionString(version, key), value) << key;
+    }
+
+    // The manifest: run as the user who starts it, on every Windows from 7 on,
+    // and no DPI awareness, so that Windows scales the window with the desktop.
+    const std::string manifest = resource("24", "1");
+    EXPECT_NE(manifest.find(R"(<requestedExecutionLevel level="asInvoker")"), std::string::npos) << manifest;
+    const std::vector<std::pair<std::string, std::string>> supportedOS = {
+        {"Windows 7", "35138b9a-5d96-4fbd-8e2d-a2440225f93a"},
+        {"Windows 8", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38"},
+        {"Windows 8.1", "1f676c76-80e1-4239-95bb-83d0f6d0da78"},
+        {"Windows 10 and 11", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"}};
+    for (const auto& [windows, id] : supportedOS) {
+        EXPECT_NE(manifest.find("<supportedOS Id=\"{" + id + "}\"/>"), std::string::npos)
+            << "no supportedOS of " << windows << " in\n"
+            << manifest;
+    }
+    EXPECT_EQ(manifest.find("dpiAware"), std::string::npos) << manifest;
 }
 #endif
 

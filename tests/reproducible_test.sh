@@ -1,35 +1,47 @@
 #!/usr/bin/env bash
-# Builds the Debian package with script/package in two clones of the source's
-# commit, at two different paths, one after the other, and fails unless both
-# are the same bytes; diffoscope then shows what differs. The first is kept as
-# OUTPUT for the tests of the package's contents.
-#   reproducible_test.sh SOURCE WORK OUTPUT
+# Builds with SCRIPT (such as script/package) in two clones of the source's
+# commit, at two different paths, one after the other, and fails unless each
+# ARTIFACT (a path in the clone, globs allowed) is the same bytes in both;
+# diffoscope then shows what differs. The first clone is kept, for the tests
+# of its artifacts. --reuse FOLDER copies the source's FOLDER into each clone
+# first, for what the script would otherwise make again (a library's build).
+#   reproducible_test.sh [--reuse FOLDER]... SOURCE WORK SCRIPT ARTIFACT...
 set -euo pipefail
-source=$1 work=$2 output=$3
+reuse=()
+while [[ $1 == --reuse ]]; do
+  reuse+=("$2")
+  shift 2
+done
+source=$1 work=$2 script=$3
+shift 3
 
 rm -rf "$work"
 clones=("$work/first" "$work/a/longer/path/to/the/second")
 for clone in "${clones[@]}"; do
   git clone --quiet "$source" "$clone"
-  echo "reproducible: script/package in $clone"
-  if ! "$clone/script/package" >"$clone.log" 2>&1; then
+  for folder in "${reuse[@]}"; do
+    mkdir -p "$(dirname "$clone/$folder")"
+    cp -a "$source/$folder" "$clone/$folder"
+  done
+  echo "reproducible: $script in $clone"
+  if ! "$clone/$script" >"$clone.log" 2>&1; then
     cat "$clone.log"
     exit 1
   fi
 done
-# The .deb each clone's script/package made, as it names it.
-made() { sed -n 's/^package: \(\/.*\.deb\)$/\1/p' "$1.log"; }
-first=$(made "${clones[0]}")
-second=$(made "${clones[1]}")
-if [[ ! -f $first || ! -f $second ]]; then
-  echo "reproducible: script/package named no .deb it made (first: '$first', second: '$second')"
-  exit 1
-fi
-if ! cmp -s "$first" "$second"; then
-  echo "reproducible: the two packages differ"
-  diffoscope --text - "$first" "$second" || true
-  exit 1
-fi
-mkdir -p "$(dirname "$output")"
-cp "$first" "$output"
-echo "reproducible: both $(sha256sum "$first" | cut -d' ' -f1)"
+# Each artifact as the clone's build made it: a fresh clone holds no other.
+for artifact in "$@"; do
+  # shellcheck disable=SC2206 # the artifact may be a glob
+  first=(${clones[0]}/$artifact)
+  second=(${clones[1]}/$artifact)
+  if [[ ${#first[@]} -ne 1 || ! -f ${first[0]} || ${#second[@]} -ne 1 || ! -f ${second[0]} ]]; then
+    echo "reproducible: $script did not make exactly one $artifact in each clone"
+    exit 1
+  fi
+  if ! cmp -s "${first[0]}" "${second[0]}"; then
+    echo "reproducible: the two $(basename "${first[0]}") differ"
+    diffoscope --text - "${first[0]}" "${second[0]}" || true
+    exit 1
+  fi
+  echo "reproducible: both $(basename "${first[0]}") $(sha256sum "${first[0]}" | cut -d' ' -f1)"
+done

@@ -1,0 +1,270 @@
+// The Windows installer of script/windows as a player runs it, silently (/S),
+// under Wine, each test in a new Wine prefix on a private Xvfb: what it puts
+// in place, the program started from its Start-menu shortcut, installing
+// again and over an older version, and the uninstaller leaving nothing.
+#include "menu_fixture.h"
+#include "wine.h"
+
+#include <X11/Xatom.h>
+
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using namespace menu;
+namespace fs = std::filesystem;
+
+const std::string installFolder = R"(C:\Program Files\Game Menu)";
+const std::string startMenuFolder = R"(C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Game Menu)";
+const std::string uninstallKey = R"(HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall)";
+
+std::set<std::string> namesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        names.insert(e.path().filename().string());
+    }
+    return names;
+}
+
+// The older installer: the same tree configured with a lower version
+// (windows.older_installer_builds).
+fs::path olderInstaller()
+{
+    const auto found =
+        std::find_if(fs::directory_iterator(OLDER_PACKAGE_DIR), fs::directory_iterator(), [](const auto& e) {
+            return e.path().filename().string().find("-setup.exe") != std::string::npos;
+        });
+    if (found == fs::directory_iterator()) {
+        throw std::runtime_error("no installer in " OLDER_PACKAGE_DIR);
+    }
+    return found->path();
+}
+
+using Values = std::map<std::string, std::string>;
+
+// A 0xAARRGGBB pixel laid over black, as a 0xRRGGBB one.
+std::uint32_t overBlack(std::uint32_t argb)
+{
+    const std::uint32_t alpha = argb >> 24;
+    auto channel = [&](int shift) { return ((argb >> shift & 0xffU) * alpha / 255) << shift; };
+    return channel(16) | channel(8) | channel(0);
+}
+
+// The icon's image of this size, from the .ico the build puts in the .exe:
+// a 32-bit bitmap, rows of BGRA from the bottom up after its 40-byte header.
+Image iconImage(int size)
+{
+    const std::string ico = contents(GAME_MENU_ICON);
+    auto number = [&](size_t at, int bytes) { return littleEndian(ico, at, bytes); };
+    for (size_t entry = 6; entry < 6 + 16 * size_t{number(4, 2)}; entry += 16) {
+        if (static_cast<int>(number(entry, 1)) == size && number(number(entry + 12, 4) + 14, 2) == 32) {
+            const size_t pixels = number(entry + 12, 4) + 40;
+            Image image(size, size);
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    image.at(x, y) = overBlack(number(pixels + 4 * (size_t(size - 1 - y) * size + x), 4));
+                }
+            }
+            return image;
+        }
+    }
+    throw std::runtime_error("no 32-bit " + std::to_string(size) + "-pixel image in " GAME_MENU_ICON);
+}
+
+// The window's icon of this size, as Wine hands it to the X desktop (_NET_WM_ICON).
+Image windowIcon(Display* display, Window window, int size)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, LONG_MAX, False, XA_CARDINAL,
+                       &type, &format, &count, &after, &data);
+    Image image;
+    // Images one after the other: width, height, then width × height ARGB pixels.
+    const auto* items = reinterpret_cast<const unsigned long*>(data);
+    const unsigned long side = size;
+    const unsigned long area = side * side;
+    for (unsigned long i = 0; format == 32 && i + 2 <= count; i += 2 + items[i] * items[i + 1]) {
+        if (items[i] == side && items[i + 1] == side && i + 2 + area <= count) {
+            image = Image(size, size);
+            std::transform(items + i + 2, items + i + 2 + area, image.pixels.begin(),
+                           [](unsigned long argb) { return overBlack(static_cast<std::uint32_t>(argb)); });
+        }
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return image;
+}
+
+class Installer : public Menu {
+protected:
+    void SetUp() override { prefix = std::make_unique<WinePrefix>(display()); }
+
+    void TearDown() override
+    {
+        Menu::TearDown();
+        prefix.reset();
+    }
+
+    void install(const fs::path& installer) const
+    {
+        prefix->run({WinePrefix::windowsPath(installer), "/S"}, milliseconds(60000));
+    }
+
+    // The uninstall entries of the program, by key: the keys below Windows'
+    // Uninstall key whose DisplayName is the program's, with their values.
+    std::map<std::string, Values> uninstallEntries() const
+    {
+        std::map<std::string, Values> keys;
+        std::string key;
+        std::istringstream lines(prefix->run({"reg", "query", uninstallKey, "/s"}));
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            // A key on a line of its own, then its values: "    NAME    REG_SZ    VALUE".
+            const auto type = line.find("    REG_");
+            if (line.rfind("HKEY_", 0) == 0) {
+                key = line;
+            } else if (type != std::string::npos) {
+                const auto value = line.find("    ", type + 4);
+                keys[key][line.substr(4, type - 4)] = value == std::string::npos ? "" : line.substr(value + 4);
+            }
+        }
+        std::map<std::string, Values> entries;
+        for (const auto& [name, values] : keys) {
+            const auto displayName = values.find("DisplayName");
+            if (displayName != values.end() && displayName->second == "Game Menu") {
+                entries[name] = values;
+            }
+        }
+        return entries;
+    }
+
+    // Where a Start-menu shortcut points, as the shortcut reader lnkinfo reads it.
+    std::string shortcutTarget(const std::string& shortcut) const
+    {
+        std::istringstream lines(runToEnd({LNKINFO, (prefix->onDriveC(startMenuFolder) / shortcut).string()}));
+        for (std::string line; std::getline(lines, line);) {
+            const auto at = line.find("Local path");
+            if (at != std::string::npos) {
+                return line.substr(line.find(": ", at) + 2);
+            }
+        }
+        return "(no local path in " + shortcut + ")";
+    }
+
+    // Everything one installation of this version puts in place, and nothing else.
+    void expectInstalled() const
+    {
+        const fs::path folder = prefix->onDriveC(installFolder);
+        ASSERT_TRUE(fs::is_directory(folder)) << "nothing installed in " << installFolder;
+        EXPECT_EQ(namesIn(folder),
+                  (std::set<std::string>{"game-menu.exe", "README.md", "LICENSE.txt", "Uninstall.exe"}));
+        EXPECT_TRUE(contents(folder / "game-menu.exe") == contents(unpackedProgram()))
+            << "the installed game-menu.exe is not the zip's";
+
+        ASSERT_TRUE(fs::is_directory(prefix->onDriveC(startMenuFolder))) << "no Start-menu folder " << startMenuFolder;
+        EXPECT_EQ(namesIn(prefix->onDriveC(startMenuFolder)),
+                  (std::set<std::string>{"Game Menu.lnk", "Uninstall.lnk"}));
+        EXPECT_EQ(shortcutTarget("Game Menu.lnk"), installFolder + R"(\game-menu.exe)");
+
+        const auto entries = uninstallEntries();
+        ASSERT_EQ(entries.size(), 1U) << "not one uninstall entry of Game Menu";
+        EXPECT_EQ(entries.begin()->first, uninstallKey + R"(\Game Menu)");
+        const Values& entry = entries.begin()->second;
+        const Values expected = {{"DisplayVersion", GAME_MENU_VERSION},
+                                 {"Publisher", "The Game Menu developers"},
+                                 {"DisplayIcon", installFolder + R"(\game-menu.exe)"},
+                                 {"UninstallString", '"' + installFolder + R"(\Uninstall.exe")"}};
+        for (const auto& [name, value] : expected) {
+            const auto found = entry.find(name);
+            EXPECT_EQ(found == entry.end() ? "(none)" : found->second, value) << name;
+        }
+    }
+
+    std::unique_ptr<WinePrefix> prefix;
+};
+
+TEST_F(Installer, SilentInstallPutsTheProgramItsShortcutAndItsUninstallEntryInPlace)
+{
+    install(INSTALLER);
+    expectInstalled();
+}
+
+TEST_F(Installer, ProgramStartedFromTheShortcutShowsTheMenuAndItsIconAndExitsWith0)
+{
+    install(INSTALLER);
+    environment = prefix->environment();
+    wrapper = WinePrefix::withoutDisplay();
+    binary = shortcutTarget("Game Menu.lnk");
+    startTimeout = milliseconds(30000);
+    exitTimeout = milliseconds(10000);
+    start();
+    expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, "installed-first-frame");
+    // The window's icon is the program's (GLUT_ICON), not Wine's default, at the sizes of the
+    // taskbar and of the title bar.
+    for (const int size : {32, 16}) {
+        const Image icon = windowIcon(desktop->display(), window, size);
+        EXPECT_EQ(icon.width, size) << "the window has no " << size << "-pixel icon";
+        if (icon.width == size) {
+            expectFrame(iconImage(size), icon, "window-icon-" + std::to_string(size));
+        }
+    }
+    closeAndExpectCleanExit();
+}
+
+TEST_F(Installer, InstallingAgainOverItSucceeds)
+{
+    install(INSTALLER);
+    install(INSTALLER);
+    expectInstalled();
+}
+
+TEST_F(Installer, InstallingOverAnOlderVersionReplacesIt)
+{
+    install(olderInstaller());
+    const auto older = uninstallEntries();
+    ASSERT_EQ(older.size(), 1U);
+    ASSERT_EQ(older.begin()->second.at("DisplayVersion"), OLDER_VERSION) << "not the older version's installer";
+    install(INSTALLER);
+    expectInstalled();
+}
+
+TEST_F(Installer, SilentUninstallLeavesNothingOfTheProgram)
+{
+    install(INSTALLER);
+    ASSERT_TRUE(fs::exists(prefix->onDriveC(installFolder + R"(\Uninstall.exe)")));
+    prefix->run({installFolder + R"(\Uninstall.exe)", "/S"});
+    // The uninstaller runs a copy of itself, so that it can remove itself, and does not wait for it.
+    prefix->waitForAllToEnd();
+
+    for (const std::string& folder : {installFolder, startMenuFolder}) {
+        EXPECT_FALSE(fs::exists(prefix->onDriveC(folder))) << "left " << folder;
+    }
+    for (const auto& e : fs::recursive_directory_iterator(prefix->path() / "drive_c")) {
+        const std::string name = e.path().filename().string();
+        EXPECT_TRUE(name.find("Game Menu") == std::string::npos && name.find("game-menu") == std::string::npos)
+            << "left " << e.path();
+    }
+    // The registry as Wine keeps it, written out when its wineserver ended.
+    for (const char* hive : {"system.reg", "user.reg"}) {
+        std::istringstream lines(contents(prefix->path() / hive));
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_TRUE(line.find("Game Menu") == std::string::npos && line.find("game-menu") == std::string::npos)
+                << "left in " << hive << ": " << line;
+        }
+    }
+}
+
+}  // namespace
