@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -166,6 +167,11 @@ Run measure(const Program& program)
     return run;
 }
 
+std::string sizeName(const WindowSize& size)
+{
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
 // Instructions per redraw at one window size, counted by callgrind inside the
 // frame function and dumped after every call: the median over the dumps of
 // the forced redraws at that size.
@@ -173,7 +179,8 @@ double redrawInstructions(const Program& program, const WindowSize& size)
 {
     const Xvfb xvfb("2600x2000x24");
     Desktop desktop(xvfb.display());
-    const fs::path dir = fs::temp_directory_path() / ("menu-bench-" + std::to_string(getpid()) + "-" + program.name);
+    const fs::path dir = fs::temp_directory_path() /
+                         ("menu-bench-" + std::to_string(getpid()) + "-" + program.name + "-" + sizeName(size));
     fs::remove_all(dir);
     fs::create_directories(dir);
     {
@@ -239,31 +246,32 @@ double median(std::vector<double> values)
 // A distribution-free 95% interval for the median of these values, from
 // their order statistics: with n values, the k-th smallest to the k-th
 // largest, k the largest with P(Binomial(n, 1/2) < k) <= 2.5%. It covers the
-// median at least 95% of the time whatever the distribution; under six values
-// no k qualifies and it is min to max, which covers less.
+// median at least 95% of the time whatever the distribution. Under six values
+// no k qualifies: there is none.
 struct Interval {
     double low;
     double high;
 };
 
-Interval medianInterval(std::vector<double> values)
+std::optional<Interval> medianInterval(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
-    // P(X <= j) for X ~ Binomial(n, 1/2), summed term by term in logs.
-    double below = 0;  // P(X < k)
+    double below = 0;  // P(X < k) for X ~ Binomial(n, 1/2), its terms summed from logs
     size_t k = 0;
     for (size_t j = 0; j < n; ++j) {
-        const double logTerm = std::lgamma(n + 1.0) - std::lgamma(j + 1.0) - std::lgamma(n - j + 1.0) -
-                               static_cast<double>(n) * std::log(2.0);
-        if (below + std::exp(logTerm) > 0.025) {
+        const double term = std::exp(std::lgamma(n + 1.0) - std::lgamma(j + 1.0) - std::lgamma(n - j + 1.0) -
+                                     static_cast<double>(n) * std::log(2.0));
+        if (below + term > 0.025) {
             break;
         }
-        below += std::exp(logTerm);
+        below += term;
         k = j + 1;
     }
-    k = std::max<size_t>(k, 1);
-    return {values[k - 1], values[n - k]};
+    if (k == 0) {
+        return std::nullopt;
+    }
+    return Interval{values[k - 1], values[n - k]};
 }
 
 // How far single pairs scatter: the median absolute deviation from the
@@ -295,8 +303,20 @@ std::vector<double> ratiosOf(const std::vector<Pair>& pairs, double Run::*field)
 // Whether a timing's interval lies wholly on one side of its target.
 bool clears(const std::vector<Pair>& pairs, const Figure& f)
 {
-    const Interval i = medianInterval(ratiosOf(pairs, f.field));
-    return i.high <= f.limit || i.low > f.limit;
+    const auto i = medianInterval(ratiosOf(pairs, f.field));
+    return i && (i->high <= f.limit || i->low > f.limit);
+}
+
+// The interval as text: "low-high", or why there is none.
+std::string intervalText(const std::vector<double>& ratios)
+{
+    const auto i = medianInterval(ratios);
+    if (!i) {
+        return "none, under 6";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f-%.3f", i->low, i->high);
+    return text;
 }
 
 struct Options {
@@ -397,9 +417,9 @@ std::vector<Pair> measurePairs(const Options& options, std::FILE* raw)
             std::fprintf(stderr, "\rbench: after %d pairs:", n);
             for (const Figure& f : figures) {
                 if (f.timing) {
-                    const Interval i = medianInterval(ratiosOf(pairs, f.field));
-                    std::fprintf(stderr, " %s %.3f (%.3f-%.3f)%s;", f.what, median(ratiosOf(pairs, f.field)), i.low,
-                                 i.high, clears(pairs, f) ? "" : " undecided");
+                    const auto ratios = ratiosOf(pairs, f.field);
+                    std::fprintf(stderr, " %s %.3f (%s)%s;", f.what, median(ratios), intervalText(ratios).c_str(),
+                                 clears(pairs, f) ? "" : " undecided");
                 }
             }
             std::fprintf(stderr, "\n");
@@ -425,23 +445,27 @@ bool scheduleAhead(bool ahead)
     return sched_setscheduler(0, ahead ? SCHED_FIFO : SCHED_OTHER, &param) == 0;
 }
 
-// Instructions of one redraw at each size, floor and menu; none for a menu without a frame function.
+// Instructions of one redraw at each size, floor and menu, counted side by
+// side, as the counts do not depend on what else runs; none for a menu
+// without a frame function.
 std::vector<std::pair<double, double>> measureRedraws(const Options& options)
 {
     std::vector<std::pair<double, double>> counts;
     if (options.menu.frameFunction.empty()) {
         return counts;
     }
+    std::fprintf(stderr, "\rbench: one redraw at each size under callgrind        ");
+    std::vector<std::pair<std::future<double>, std::future<double>>> pending;
     for (const WindowSize& size : redrawSizes) {
-        std::fprintf(stderr, "\rbench: redraw at %dx%d under callgrind", size.width, size.height);
-        counts.emplace_back(redrawInstructions(options.floor, size), redrawInstructions(options.menu, size));
+        const auto count = [&size](const Program& p) {
+            return std::async(std::launch::async, [&p, &size] { return redrawInstructions(p, size); });
+        };
+        pending.emplace_back(count(options.floor), count(options.menu));
+    }
+    for (auto& [floor, menu] : pending) {
+        counts.emplace_back(floor.get(), menu.get());
     }
     return counts;
-}
-
-std::string sizeName(const WindowSize& size)
-{
-    return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
 std::string summary(const std::vector<double>& values, const char* unit)
@@ -470,21 +494,17 @@ void printTable(const std::vector<Pair>& pairs, const std::vector<std::pair<doub
     for (const Figure& f : figures) {
         const std::vector<double> ratios = ratiosOf(pairs, f.field);
         char ratio[16];
-        char interval[32] = "";
         char scatter[16] = "";
         if (f.limit == 0) {
             std::snprintf(ratio, sizeof ratio, "%s", median(valuesOf(pairs, &Pair::menu, f.field)) == 0 ? "=" : "-");
         } else {
-            const Interval i = medianInterval(ratios);
             std::snprintf(ratio, sizeof ratio, "%.3f", median(ratios));
-            if (f.timing) {
-                std::snprintf(interval, sizeof interval, "%.3f-%.3f", i.low, i.high);
-            }
             std::snprintf(scatter, sizeof scatter, "%.3f", spread(ratios));
         }
         std::printf("| %-22s | %-28s | %-28s | %-10s | %-13s | %-6s |\n", f.what,
                     summary(valuesOf(pairs, &Pair::floor, f.field), f.unit).c_str(),
-                    summary(valuesOf(pairs, &Pair::menu, f.field), f.unit).c_str(), ratio, interval, scatter);
+                    summary(valuesOf(pairs, &Pair::menu, f.field), f.unit).c_str(), ratio,
+                    f.timing ? intervalText(ratios).c_str() : "", scatter);
     }
     for (size_t i = 0; i < redraws.size(); ++i) {
         char ratio[16];
@@ -519,11 +539,8 @@ bool checkTargets(const std::vector<Pair>& pairs, const std::vector<std::pair<do
         const std::vector<double> ratios = ratiosOf(pairs, f.field);
         std::string note;
         if (f.timing) {
-            const Interval i = medianInterval(ratios);
-            char text[96];
-            std::snprintf(text, sizeof text, " (95%% interval %.3f-%.3f%s)", i.low, i.high,
-                          clears(pairs, f) ? "" : ", which still crosses the target: decided by the median");
-            note = text;
+            note = " (95% interval " + intervalText(ratios) +
+                   (clears(pairs, f) ? ")" : ", which does not clear the target: decided by the median)");
         }
         verdict(std::string(f.what) + ", menu/floor", median(ratios), f.limit, note);
     }
