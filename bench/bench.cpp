@@ -248,8 +248,11 @@ double median(std::vector<double> values)
 // largest, k the largest with P(Binomial(n, 1/2) < k) <= 2.5%. It covers the
 // median at least 95% of the time whatever the distribution. Under six values
 // no k qualifies: there is none.
+// cppcheck does not see the members read through std::optional.
 struct Interval {
+    // cppcheck-suppress unusedStructMember
     double low;
+    // cppcheck-suppress unusedStructMember
     double high;
 };
 
@@ -259,9 +262,11 @@ std::optional<Interval> medianInterval(std::vector<double> values)
     const size_t n = values.size();
     double below = 0;  // P(X < k) for X ~ Binomial(n, 1/2), its terms summed from logs
     size_t k = 0;
+    const auto count = static_cast<double>(n);
     for (size_t j = 0; j < n; ++j) {
-        const double term = std::exp(std::lgamma(n + 1.0) - std::lgamma(j + 1.0) - std::lgamma(n - j + 1.0) -
-                                     static_cast<double>(n) * std::log(2.0));
+        const auto at = static_cast<double>(j);
+        const double term = std::exp(std::lgamma(count + 1) - std::lgamma(at + 1) - std::lgamma(count - at + 1) -
+                                     count * std::log(2.0));
         if (below + term > 0.025) {
             break;
         }
@@ -408,9 +413,9 @@ std::vector<Pair> measurePairs(const Options& options, std::FILE* raw)
         pairs.push_back(p);
         if (raw != nullptr) {
             std::fprintf(raw, "%d,%s,%.3f,%.0f,%.3f,%.2f,%.3f,%.0f,%.3f,%.2f\n", n,
-                         n % 2 == 1 ? "floor-menu" : "menu-floor", p.floor.firstFrameMs,
-                         p.floor.idleTicks, p.floor.closeMs, p.floor.peakMiB, p.menu.firstFrameMs, p.menu.idleTicks,
-                         p.menu.closeMs, p.menu.peakMiB);
+                         n % 2 == 1 ? "floor-menu" : "menu-floor", p.floor.firstFrameMs, p.floor.idleTicks,
+                         p.floor.closeMs, p.floor.peakMiB, p.menu.firstFrameMs, p.menu.idleTicks, p.menu.closeMs,
+                         p.menu.peakMiB);
             std::fflush(raw);
         }
         if (options.pairs == 0 && options.check && n % checkpoint == 0) {
@@ -480,8 +485,8 @@ void printTable(const std::vector<Pair>& pairs, const std::vector<std::pair<doub
                 const Options& options, bool ahead)
 {
     std::printf("%s\n", ahead ? "Timed runs under real-time scheduling (SCHED_FIFO)."
-                             : "Timed runs under normal scheduling (real-time not permitted): other work on the "
-                               "machine widens the spread.");
+                              : "Timed runs under normal scheduling (real-time not permitted): other work on the "
+                                "machine widens the spread.");
     std::printf("%zu pairs in ABBA order. floor, menu: median (min-max) of the runs. menu/floor: median of the\n"
                 "per-pair ratios, its 95%% interval, and the spread of single pairs (robust standard deviation).\n"
                 "One redraw in thousands of instructions (callgrind), which repeat exactly.\n\n",
@@ -509,9 +514,10 @@ void printTable(const std::vector<Pair>& pairs, const std::vector<std::pair<doub
     for (size_t i = 0; i < redraws.size(); ++i) {
         char ratio[16];
         std::snprintf(ratio, sizeof ratio, "%.3f", redraws[i].second / redraws[i].first);
-        std::printf("| %-22s | %-28s | %-28s | %-10s | %-13s | %-6s |\n", ("redraw at " + sizeName(redrawSizes[i])).c_str(),
-                    summary({redraws[i].first / 1000}, "kIr").c_str(), summary({redraws[i].second / 1000}, "kIr").c_str(),
-                    ratio, "", "");
+        std::printf("| %-22s | %-28s | %-28s | %-10s | %-13s | %-6s |\n",
+                    ("redraw at " + sizeName(redrawSizes[i])).c_str(),
+                    summary({redraws[i].first / 1000}, "kIr").c_str(),
+                    summary({redraws[i].second / 1000}, "kIr").c_str(), ratio, "", "");
     }
     if (redraws.empty()) {
         std::printf("\nRedraw not counted: the menu was given with no frame function.\n");
