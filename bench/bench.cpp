@@ -1,25 +1,33 @@
-// Measures the menu against the floor, each in a private Xvfb, interleaved
-// (floor, menu, floor, menu, ...) so that both see the same machine. Per run:
-// the time from process start to the first lit pixel read back from the
-// window, the CPU time used over a quiet second after it, the time from
-// WM_DELETE_WINDOW to process exit and the peak resident memory. Then, under
+// Measures the menu against the floor in pairs: each pair is one run of each,
+// back to back, each in a private Xvfb, in ABBA order (floor-menu, menu-floor,
+// ...) so that neither always goes first. Per run: the time from process start
+// to the first lit pixel read back from the window, the CPU time used over a
+// quiet second after it, the time from WM_DELETE_WINDOW to process exit and
+// the peak resident memory. Each timing's figure is the median of the per-pair
+// menu/floor ratios, with a distribution-free 95% interval. Then, under
 // callgrind, the instructions of one redraw of each at three window sizes.
-// Prints medians with min and max and the menu-to-floor ratio of each figure;
-// with --check, exits 1 when the menu misses a target.
+// With --check, exits 1 when the menu misses a target; without --pairs it
+// measures until every timing's interval clears its target, looking only at
+// every checkpoint-th pair, up to a cap.
 //
-//   menu-bench [--runs N] [--check] MENU FLOOR
+//   menu-bench [--pairs N] [--check] [--raw FILE] FLOOR MENU
+//              [--menu TITLE FRAME COMMAND [ARG...]]
 #include "harness.h"
 
 #include <X11/Xutil.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,12 +39,17 @@ namespace {
 
 constexpr milliseconds quietInterval{1000};
 constexpr int redrawsUnderCallgrind = 10;
+// Without a count: pairs for a plain table, and the sequential check's
+// checkpoint and cap (about 3 s a pair).
+constexpr int tablePairs = 20;
+constexpr int checkpoint = 20;
+constexpr int cap = 160;
 
 struct Program {
-    const char* name;
-    std::string binary;
-    const char* title;
-    const char* frameFunction;  // what callgrind counts as one redraw
+    std::string name;
+    std::vector<std::string> command;
+    std::string title;
+    std::string frameFunction;  // callgrind's pattern for one redraw; empty: not counted
 };
 
 struct WindowSize {
@@ -47,7 +60,7 @@ struct WindowSize {
 // The sizes one redraw is counted at: the clear grows with the area, the glyphs do not.
 constexpr WindowSize redrawSizes[] = {{640, 480}, {1280, 960}, {2560, 1920}};
 
-// One interleaved run of one program.
+// One run of one program.
 struct Run {
     double firstFrameMs = 0;
     double idleTicks = 0;
@@ -55,19 +68,25 @@ struct Run {
     double peakMiB = 0;
 };
 
-struct Stats {
-    double median;
-    double min;
-    double max;
+struct Pair {
+    Run floor;
+    Run menu;
 };
 
-// Every figure of one program.
-struct Figures {
-    Stats firstFrameMs;
-    Stats idleTicks;
-    Stats closeMs;
-    Stats peakMiB;
-    std::vector<double> redrawInstructions;  // one per redrawSizes entry
+// A figure of the runs and what --check asks of it.
+struct Figure {
+    const char* what;
+    double Run::*field;
+    const char* unit;
+    double limit;
+    bool timing;  // varies from run to run: decided on its interval
+};
+
+const Figure figures[] = {
+    {"first frame", &Run::firstFrameMs, "ms", 1.05, true},
+    {"idle CPU over 1 s", &Run::idleTicks, "ticks", 0, false},
+    {"close to exit", &Run::closeMs, "ms", 1.5, true},
+    {"peak resident memory", &Run::peakMiB, "MiB", 1.02, false},
 };
 
 double msSince(Clock::time_point start)
@@ -77,7 +96,7 @@ double msSince(Clock::time_point start)
 
 [[noreturn]] void fail(const Program& program, const std::string& what)
 {
-    throw std::runtime_error(std::string(program.name) + " " + what);
+    throw std::runtime_error(program.name + " " + what);
 }
 
 // Whether any pixel of the window's on-screen part is lit, read from the root
@@ -110,7 +129,7 @@ Run measure(const Program& program)
     const Xvfb xvfb;
     Desktop desktop(xvfb.display());
     const auto started = Clock::now();
-    Process process({program.binary}, {"DISPLAY=" + xvfb.display()});
+    Process process(program.command, {"DISPLAY=" + xvfb.display()});
     const Window window = waitForWindowOf(desktop, process, program.title);
     desktop.watch(window);
     for (;;) {
@@ -148,6 +167,11 @@ Run measure(const Program& program)
     return run;
 }
 
+std::string sizeName(const WindowSize& size)
+{
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
 // Instructions per redraw at one window size, counted by callgrind inside the
 // frame function and dumped after every call: the median over the dumps of
 // the forced redraws at that size.
@@ -155,15 +179,21 @@ double redrawInstructions(const Program& program, const WindowSize& size)
 {
     const Xvfb xvfb("2600x2000x24");
     Desktop desktop(xvfb.display());
-    const fs::path dir = fs::temp_directory_path() / ("menu-bench-" + std::to_string(getpid()) + "-" + program.name);
+    const fs::path dir = fs::temp_directory_path() /
+                         ("menu-bench-" + std::to_string(getpid()) + "-" + program.name + "-" + sizeName(size));
     fs::remove_all(dir);
     fs::create_directories(dir);
     {
-        const std::string function = program.frameFunction;
+        const std::string& function = program.frameFunction;
+        std::vector<std::string> command = {VALGRIND,
+                                            "--tool=callgrind",
+                                            "--collect-atstart=no",
+                                            "--toggle-collect=" + function,
+                                            "--dump-after=" + function,
+                                            "--callgrind-out-file=" + (dir / "out").string()};
+        command.insert(command.end(), program.command.begin(), program.command.end());
         // llvmpipe rasterizes in the calling thread, so that its work is counted.
-        Process process({VALGRIND, "--tool=callgrind", "--collect-atstart=no", "--toggle-collect=" + function,
-                         "--dump-after=" + function, "--callgrind-out-file=" + (dir / "out").string(), program.binary},
-                        {"DISPLAY=" + xvfb.display(), "LP_NUM_THREADS=0"});
+        Process process(command, {"DISPLAY=" + xvfb.display(), "LP_NUM_THREADS=0"});
         const Window window = waitForWindowOf(desktop, process, program.title, milliseconds(60000));
         desktop.watch(window);
         desktop.move(window, 0, 0);
@@ -206,147 +236,332 @@ double redrawInstructions(const Program& program, const WindowSize& size)
     return perFrame[perFrame.size() / 2];
 }
 
-Stats stats(std::vector<double> values)
+double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
-    const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-Stats statsOf(const std::vector<Run>& runs, double Run::*field)
+// A distribution-free 95% interval for the median of these values, from
+// their order statistics: with n values, the k-th smallest to the k-th
+// largest, k the largest with P(Binomial(n, 1/2) < k) <= 2.5%. It covers the
+// median at least 95% of the time whatever the distribution. Under six values
+// no k qualifies: there is none.
+// cppcheck does not see the members read through std::optional.
+struct Interval {
+    // cppcheck-suppress unusedStructMember
+    double low;
+    // cppcheck-suppress unusedStructMember
+    double high;
+};
+
+std::optional<Interval> medianInterval(std::vector<double> values)
 {
-    std::vector<double> values(runs.size());
-    std::transform(runs.begin(), runs.end(), values.begin(), [&](const Run& run) { return run.*field; });
-    return stats(values);
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    double below = 0;  // P(X < k) for X ~ Binomial(n, 1/2), its terms summed from logs
+    size_t k = 0;
+    const auto count = static_cast<double>(n);
+    for (size_t j = 0; j < n; ++j) {
+        const auto at = static_cast<double>(j);
+        const double term = std::exp(std::lgamma(count + 1) - std::lgamma(at + 1) - std::lgamma(count - at + 1) -
+                                     count * std::log(2.0));
+        if (below + term > 0.025) {
+            break;
+        }
+        below += term;
+        k = j + 1;
+    }
+    if (k == 0) {
+        return std::nullopt;
+    }
+    return Interval{values[k - 1], values[n - k]};
+}
+
+// How far single pairs scatter: the median absolute deviation from the
+// median, scaled by 1.4826 to read as a standard deviation.
+double spread(const std::vector<double>& values)
+{
+    const double m = median(values);
+    std::vector<double> deviations(values.size());
+    std::transform(values.begin(), values.end(), deviations.begin(), [m](double v) { return std::abs(v - m); });
+    return 1.4826 * median(deviations);
+}
+
+std::vector<double> valuesOf(const std::vector<Pair>& pairs, Run Pair::*program, double Run::*field)
+{
+    std::vector<double> values(pairs.size());
+    std::transform(pairs.begin(), pairs.end(), values.begin(), [&](const Pair& p) { return p.*program.*field; });
+    return values;
+}
+
+std::vector<double> ratiosOf(const std::vector<Pair>& pairs, double Run::*field)
+{
+    std::vector<double> ratios(pairs.size());
+    std::transform(pairs.begin(), pairs.end(), ratios.begin(), [&](const Pair& p) {
+        return p.floor.*field == 0 ? (p.menu.*field == 0 ? 1.0 : HUGE_VAL) : p.menu.*field / p.floor.*field;
+    });
+    return ratios;
+}
+
+// Whether a timing's interval lies wholly on one side of its target.
+bool clears(const std::vector<Pair>& pairs, const Figure& f)
+{
+    const auto i = medianInterval(ratiosOf(pairs, f.field));
+    return i && (i->high <= f.limit || i->low > f.limit);
+}
+
+// The interval as text: "low-high", or why there is none.
+std::string intervalText(const std::vector<double>& ratios)
+{
+    const auto i = medianInterval(ratios);
+    if (!i) {
+        return "none, under 6";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f-%.3f", i->low, i->high);
+    return text;
 }
 
 struct Options {
-    int runs = 15;
+    int pairs = 0;  // 0: chosen by the rule
     bool check = false;
-    std::string menu;
-    std::string floor;
+    std::string raw;
+    Program floor{"floor", {}, "Floor", "*drawFrame()"};
+    Program menu{"menu", {}, "Game Menu", "display()"};
 };
+
+// The command's program as execve needs it: found on PATH unless it names a path.
+std::string resolve(const std::string& program)
+{
+    if (program.find('/') != std::string::npos) {
+        return fs::absolute(program).string();  // the programs run in directories of their own
+    }
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const fs::path candidate = fs::path(dir) / program;
+        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) {
+            return candidate.string();
+        }
+    }
+    throw std::runtime_error("no program " + program + " on PATH");
+}
 
 std::optional<Options> parseArguments(int argc, char** argv)
 {
     Options options;
     std::vector<std::string> binaries;
+    bool menuGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--runs" && i + 1 < argc) {
+        if (arg == "--pairs" && i + 1 < argc) {
             char* end = nullptr;
-            options.runs = static_cast<int>(std::strtol(argv[++i], &end, 10));
-            options.runs = *end == '\0' ? options.runs : 0;
+            options.pairs = static_cast<int>(std::strtol(argv[++i], &end, 10));
+            if (*end != '\0' || options.pairs < 1) {
+                return std::nullopt;
+            }
         } else if (arg == "--check") {
             options.check = true;
+        } else if (arg == "--raw" && i + 1 < argc) {
+            options.raw = argv[++i];
+        } else if (arg == "--menu" && i + 3 < argc) {
+            options.menu.title = argv[i + 1];
+            options.menu.frameFunction = std::string(argv[i + 2]) == "none" ? "" : argv[i + 2];
+            options.menu.command.assign(argv + i + 3, argv + argc);
+            options.menu.command[0] = resolve(options.menu.command[0]);
+            menuGiven = true;
+            break;
+        } else if (arg.rfind("--", 0) == 0) {
+            return std::nullopt;
         } else {
-            binaries.push_back(fs::absolute(arg).string());  // the programs run in directories of their own
+            binaries.push_back(resolve(arg));
         }
     }
-    if (binaries.size() != 2 || options.runs < 1) {
+    if (binaries.size() != 2) {
         return std::nullopt;
     }
-    options.menu = binaries[0];
-    options.floor = binaries[1];
+    options.floor.command = {binaries[0]};
+    if (!menuGiven) {
+        options.menu.command = {binaries[1]};
+    }
     return options;
 }
 
-// Every figure of both programs, their runs interleaved so that both see the same machine.
-std::pair<Figures, Figures> measureBoth(const Program& floor, const Program& menu, int runs)
+// Pairs in ABBA order until the count, or with the rule until every timing's
+// interval clears its target at a checkpoint, or the cap.
+std::vector<Pair> measurePairs(const Options& options, std::FILE* raw)
 {
-    std::vector<Run> floorRuns;
-    std::vector<Run> menuRuns;
-    for (int i = 1; i <= runs; ++i) {
-        for (const Program* p : {&floor, &menu}) {
-            std::fprintf(stderr, "\rbench: run %d of %d, %-5s          ", i, runs, p->name);
-            (p == &menu ? menuRuns : floorRuns).push_back(measure(*p));
+    const int most = options.pairs > 0 ? options.pairs : options.check ? cap : tablePairs;
+    // One pair first, not counted: libraries and programs into the page cache.
+    std::fprintf(stderr, "\rbench: warm-up pair          ");
+    measure(options.floor);
+    measure(options.menu);
+    std::vector<Pair> pairs;
+    while (static_cast<int>(pairs.size()) < most) {
+        const int n = static_cast<int>(pairs.size()) + 1;
+        std::fprintf(stderr, "\rbench: pair %d of at most %d   ", n, most);
+        Pair p;
+        if (n % 2 == 1) {
+            p.floor = measure(options.floor);
+            p.menu = measure(options.menu);
+        } else {
+            p.menu = measure(options.menu);
+            p.floor = measure(options.floor);
+        }
+        pairs.push_back(p);
+        if (raw != nullptr) {
+            std::fprintf(raw, "%d,%s,%.3f,%.0f,%.3f,%.2f,%.3f,%.0f,%.3f,%.2f\n", n,
+                         n % 2 == 1 ? "floor-menu" : "menu-floor", p.floor.firstFrameMs, p.floor.idleTicks,
+                         p.floor.closeMs, p.floor.peakMiB, p.menu.firstFrameMs, p.menu.idleTicks, p.menu.closeMs,
+                         p.menu.peakMiB);
+            std::fflush(raw);
+        }
+        if (options.pairs == 0 && options.check && n % checkpoint == 0) {
+            std::fprintf(stderr, "\rbench: after %d pairs:", n);
+            for (const Figure& f : figures) {
+                if (f.timing) {
+                    const auto ratios = ratiosOf(pairs, f.field);
+                    std::fprintf(stderr, " %s %.3f (%s)%s;", f.what, median(ratios), intervalText(ratios).c_str(),
+                                 clears(pairs, f) ? "" : " undecided");
+                }
+            }
+            std::fprintf(stderr, "\n");
+            if (std::all_of(std::begin(figures), std::end(figures),
+                            [&](const Figure& f) { return !f.timing || clears(pairs, f); })) {
+                break;
+            }
         }
     }
-    const auto figures = [](const std::vector<Run>& r) {
-        return Figures{statsOf(r, &Run::firstFrameMs),
-                       statsOf(r, &Run::idleTicks),
-                       statsOf(r, &Run::closeMs),
-                       statsOf(r, &Run::peakMiB),
-                       {}};
-    };
-    std::pair<Figures, Figures> both{figures(floorRuns), figures(menuRuns)};
-    for (const WindowSize& size : redrawSizes) {
-        for (const Program* p : {&floor, &menu}) {
-            std::fprintf(stderr, "\rbench: redraw at %dx%d under callgrind, %-5s", size.width, size.height, p->name);
-            (p == &menu ? both.second : both.first).redrawInstructions.push_back(redrawInstructions(*p, size));
-        }
-    }
-    std::fprintf(stderr, "\r%60s\r", "");
-    return both;
+    return pairs;
 }
 
-std::string format(const Stats& s, const char* unit)
+// Puts the timed runs ahead of the machine's other work with real-time FIFO
+// scheduling, which the servers and programs started from here inherit: on a
+// busy machine a run otherwise waits behind other work at its round trips to
+// the server, the menu more than the floor, as it makes more of them.
+// Callgrind's long runs, whose counts do not depend on it, go back to normal
+// scheduling. False when not permitted (it needs root or CAP_SYS_NICE).
+bool scheduleAhead(bool ahead)
+{
+    sched_param param{};
+    param.sched_priority = ahead ? 1 : 0;
+    return sched_setscheduler(0, ahead ? SCHED_FIFO : SCHED_OTHER, &param) == 0;
+}
+
+// Instructions of one redraw at each size, floor and menu, counted side by
+// side, as the counts do not depend on what else runs; none for a menu
+// without a frame function.
+std::vector<std::pair<double, double>> measureRedraws(const Options& options)
+{
+    std::vector<std::pair<double, double>> counts;
+    if (options.menu.frameFunction.empty()) {
+        return counts;
+    }
+    std::fprintf(stderr, "\rbench: one redraw at each size under callgrind        ");
+    std::vector<std::pair<std::future<double>, std::future<double>>> pending;
+    for (const WindowSize& size : redrawSizes) {
+        const auto count = [&size](const Program& p) {
+            return std::async(std::launch::async, [&p, &size] { return redrawInstructions(p, size); });
+        };
+        pending.emplace_back(count(options.floor), count(options.menu));
+    }
+    for (auto& [floor, menu] : pending) {
+        counts.emplace_back(floor.get(), menu.get());
+    }
+    return counts;
+}
+
+std::string summary(const std::vector<double>& values, const char* unit)
 {
     char text[96];
-    std::snprintf(text, sizeof text, "%8.1f %s (%.1f-%.1f)", s.median, unit, s.min, s.max);
+    std::snprintf(text, sizeof text, "%8.1f %s (%.1f-%.1f)", median(values), unit,
+                  *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
     return text;
 }
 
-std::string ratio(double menu, double floor)
+void printTable(const std::vector<Pair>& pairs, const std::vector<std::pair<double, double>>& redraws,
+                const Options& options, bool ahead)
 {
-    char text[32];
-    if (floor == 0) {
-        std::snprintf(text, sizeof text, menu == 0 ? "    = " : "    - ");
-    } else {
-        std::snprintf(text, sizeof text, "%6.3f", menu / floor);
+    std::printf("%s\n", ahead ? "Timed runs under real-time scheduling (SCHED_FIFO)."
+                              : "Timed runs under normal scheduling (real-time not permitted): other work on the "
+                                "machine widens the spread.");
+    std::printf("%zu pairs in ABBA order. floor, menu: median (min-max) of the runs. menu/floor: median of the\n"
+                "per-pair ratios, its 95%% interval, and the spread of single pairs (robust standard deviation).\n"
+                "One redraw in thousands of instructions (callgrind), which repeat exactly.\n\n",
+                pairs.size());
+    std::printf("| %-22s | %-28s | %-28s | %-10s | %-13s | %-6s |\n", "figure", "floor", options.menu.name.c_str(),
+                "menu/floor", "95% interval", "spread");
+    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(24, '-').c_str(), std::string(30, '-').c_str(),
+                std::string(30, '-').c_str(), std::string(12, '-').c_str(), std::string(15, '-').c_str(),
+                std::string(8, '-').c_str());
+    for (const Figure& f : figures) {
+        const std::vector<double> ratios = ratiosOf(pairs, f.field);
+        char ratio[16];
+        char scatter[16] = "";
+        if (f.limit == 0) {
+            std::snprintf(ratio, sizeof ratio, "%s", median(valuesOf(pairs, &Pair::menu, f.field)) == 0 ? "=" : "-");
+        } else {
+            std::snprintf(ratio, sizeof ratio, "%.3f", median(ratios));
+            std::snprintf(scatter, sizeof scatter, "%.3f", spread(ratios));
+        }
+        std::printf("| %-22s | %-28s | %-28s | %-10s | %-13s | %-6s |\n", f.what,
+                    summary(valuesOf(pairs, &Pair::floor, f.field), f.unit).c_str(),
+                    summary(valuesOf(pairs, &Pair::menu, f.field), f.unit).c_str(), ratio,
+                    f.timing ? intervalText(ratios).c_str() : "", scatter);
     }
-    return text;
-}
-
-void printTable(const Figures& floor, const Figures& menu, int runs)
-{
-    std::printf("%d runs each; median (min-max); one redraw in thousands of instructions (callgrind)\n\n", runs);
-    std::printf("| %-22s | %-30s | %-30s | %-10s |\n", "figure", "floor", "menu", "menu/floor");
-    std::printf("|%s|%s|%s|%s|\n", std::string(24, '-').c_str(), std::string(32, '-').c_str(),
-                std::string(32, '-').c_str(), std::string(12, '-').c_str());
-    const auto row = [](const char* figure, const Stats& f, const Stats& m, const char* unit) {
-        std::printf("| %-22s | %-30s | %-30s | %-10s |\n", figure, format(f, unit).c_str(), format(m, unit).c_str(),
-                    ratio(m.median, f.median).c_str());
-    };
-    row("first frame", floor.firstFrameMs, menu.firstFrameMs, "ms");
-    row("idle CPU over 1 s", floor.idleTicks, menu.idleTicks, "ticks");
-    row("close to exit", floor.closeMs, menu.closeMs, "ms");
-    row("peak resident memory", floor.peakMiB, menu.peakMiB, "MiB");
-    for (size_t i = 0; i < std::size(redrawSizes); ++i) {
-        const std::string figure =
-            "redraw at " + std::to_string(redrawSizes[i].width) + "x" + std::to_string(redrawSizes[i].height);
-        row(figure.c_str(), stats({floor.redrawInstructions[i] / 1000}), stats({menu.redrawInstructions[i] / 1000}),
-            "kIr");
+    for (size_t i = 0; i < redraws.size(); ++i) {
+        char ratio[16];
+        std::snprintf(ratio, sizeof ratio, "%.3f", redraws[i].second / redraws[i].first);
+        std::printf("| %-22s | %-28s | %-28s | %-10s | %-13s | %-6s |\n",
+                    ("redraw at " + sizeName(redrawSizes[i])).c_str(),
+                    summary({redraws[i].first / 1000}, "kIr").c_str(),
+                    summary({redraws[i].second / 1000}, "kIr").c_str(), ratio, "", "");
+    }
+    if (redraws.empty()) {
+        std::printf("\nRedraw not counted: the menu was given with no frame function.\n");
     }
 }
 
 // Prints each target with what was seen; true when the menu meets them all.
-bool checkTargets(const Figures& floor, const Figures& menu)
+bool checkTargets(const std::vector<Pair>& pairs, const std::vector<std::pair<double, double>>& redraws,
+                  const Options& options)
 {
-    struct Target {
-        std::string what;
-        double seen;
-        double limit;
-    };
-    std::vector<Target> targets = {
-        {"first frame, menu/floor", menu.firstFrameMs.median / floor.firstFrameMs.median, 1.05},
-        {"idle CPU ticks, menu's worst run", menu.idleTicks.max, 0},
-        {"close to exit, menu/floor", menu.closeMs.median / floor.closeMs.median, 1.5},
-        {"peak memory, menu/floor", menu.peakMiB.median / floor.peakMiB.median, 1.02},
-    };
-    for (size_t i = 0; i < std::size(redrawSizes); ++i) {
-        targets.push_back({"redraw at " + std::to_string(redrawSizes[i].width) + "x" +
-                               std::to_string(redrawSizes[i].height) + ", menu/floor",
-                           menu.redrawInstructions[i] / floor.redrawInstructions[i], 1.1});
-    }
     bool all = true;
     std::printf("\n");
-    for (const Target& t : targets) {
-        const bool met = t.seen <= t.limit;
-        std::printf("check: %-36s %6.3f, at most %.2f: %s\n", t.what.c_str(), t.seen, t.limit, met ? "met" : "MISSED");
+    const auto verdict = [&](const std::string& what, double seen, double limit, const std::string& note) {
+        const bool met = seen <= limit;
+        std::printf("check: %-34s %6.3f, at most %.2f: %s%s\n", what.c_str(), seen, limit, met ? "met" : "MISSED",
+                    note.c_str());
         all = all && met;
+    };
+    for (const Figure& f : figures) {
+        if (f.limit == 0) {
+            const auto ticks = valuesOf(pairs, &Pair::menu, f.field);
+            verdict(std::string(f.what) + ", menu's worst run", *std::max_element(ticks.begin(), ticks.end()), 0, "");
+            continue;
+        }
+        const std::vector<double> ratios = ratiosOf(pairs, f.field);
+        std::string note;
+        if (f.timing) {
+            note = " (95% interval " + intervalText(ratios) +
+                   (clears(pairs, f) ? ")" : ", which does not clear the target: decided by the median)");
+        }
+        verdict(std::string(f.what) + ", menu/floor", median(ratios), f.limit, note);
     }
+    for (size_t i = 0; i < redraws.size(); ++i) {
+        verdict("redraw at " + sizeName(redrawSizes[i]) + ", menu/floor", redraws[i].second / redraws[i].first, 1.1,
+                "");
+    }
+    if (redraws.empty()) {
+        std::printf("check: redraw                             not counted: no frame function given\n");
+    }
+    std::printf("check: %zu pairs%s\n", pairs.size(),
+                options.pairs > 0 ? ", as asked"
+                : static_cast<int>(pairs.size()) < cap
+                    ? ", stopped at the first checkpoint where every timing's interval cleared its target"
+                    : ", the cap");
     return all;
 }
 
@@ -354,17 +569,30 @@ bool checkTargets(const Figures& floor, const Figures& menu)
 
 int main(int argc, char** argv)
 {
-    const auto options = parseArguments(argc, argv);
-    if (!options) {
-        std::fprintf(stderr, "usage: %s [--runs N] [--check] MENU FLOOR\n", argv[0]);
-        return 2;
-    }
-    const Program menu{"menu", options->menu, "Game Menu", "display()"};
-    const Program floor{"floor", options->floor, "Floor", "*drawFrame()"};
     try {
-        const auto [floorFigures, menuFigures] = measureBoth(floor, menu, options->runs);
-        printTable(floorFigures, menuFigures, options->runs);
-        return !options->check || checkTargets(floorFigures, menuFigures) ? 0 : 1;
+        const auto options = parseArguments(argc, argv);
+        if (!options) {
+            std::fprintf(stderr,
+                         "usage: %s [--pairs N] [--check] [--raw FILE] FLOOR MENU [--menu TITLE FRAME|none COMMAND "
+                         "[ARG...]]\n",
+                         argv[0]);
+            return 2;
+        }
+        std::FILE* raw = options->raw.empty() ? nullptr : std::fopen(options->raw.c_str(), "w");
+        if (raw != nullptr) {
+            std::fprintf(raw, "pair,order,floor first frame ms,floor idle ticks,floor close ms,floor peak MiB,"
+                              "menu first frame ms,menu idle ticks,menu close ms,menu peak MiB\n");
+        }
+        const bool ahead = scheduleAhead(true);
+        const std::vector<Pair> pairs = measurePairs(*options, raw);
+        scheduleAhead(false);
+        if (raw != nullptr) {
+            std::fclose(raw);
+        }
+        const auto redraws = measureRedraws(*options);
+        std::fprintf(stderr, "\r%60s\r", "");
+        printTable(pairs, redraws, *options, ahead);
+        return !options->check || checkTargets(pairs, redraws, *options) ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "\nmenu-bench: %s\n", e.what());
         return 1;
