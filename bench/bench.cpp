@@ -160,7 +160,7 @@ Run measure(const Program& program)
     const auto closed = Clock::now();
     desktop.close(window);
     const auto status = process.waitExit();
-    if (!status || describeStatus(*status) != "exit 0") {
+    if (!status || !exitedWith0(*status)) {
         fail(program, "did not exit cleanly: " + process.describe());
     }
     run.closeMs = msSince(closed);

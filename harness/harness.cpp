@@ -501,6 +501,11 @@ std::string describeStatus(int status)
     return "status " + std::to_string(status);
 }
 
+bool exitedWith0(int status)
+{
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 std::string describe(const XError& e)
 {
     std::ostringstream s;

@@ -125,6 +125,8 @@ private:
 
 // Describes a wait status for messages: "exit 0", "signal 11", ...
 std::string describeStatus(int status);
+// Whether a wait status is a normal exit with status 0.
+bool exitedWith0(int status);
 
 // An X error the server sent back for one of a Desktop's requests.
 struct XError {

@@ -80,7 +80,7 @@ inline std::string runToEnd(const std::vector<std::string>& command, const std::
 {
     Process p(command, environment);
     const auto status = p.waitExit(timeout);
-    EXPECT_TRUE(status && describeStatus(*status) == "exit 0") << command[0] << " " << p.describe();
+    EXPECT_TRUE(status && exitedWith0(*status)) << command[0] << " " << p.describe();
     return p.stdoutText();
 }
 
@@ -204,7 +204,7 @@ protected:
         const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - closed);
         EXPECT_TRUE(status) << "still running " << exitTimeout.count() << " ms after its window was closed";
         if (status) {
-            EXPECT_EQ(describeStatus(*status), "exit 0") << program->describe();
+            EXPECT_TRUE(exitedWith0(*status)) << program->describe();
         }
         EXPECT_EQ(program->output(), "") << "the program must print nothing";
         EXPECT_TRUE(program->filesCreated().empty()) << "created " << program->filesCreated().front();

@@ -51,7 +51,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "menu-screenshot: the program did not end after its window was closed\n");
             return 1;
         }
-        if (describeStatus(*status) != "exit 0") {
+        if (!exitedWith0(*status)) {
             std::fprintf(stderr, "menu-screenshot: the program ended with %s\n", describeStatus(*status).c_str());
             return 1;
         }

@@ -230,7 +230,7 @@ TEST_F(Package, ComposesIntoTheSoftwareCentreCatalogueWithItsIconAndLaunchable)
                      "--result-root=" + out.string(), "--hints-dir=" + reportDir.string(), root.string()},
                     {});
     const auto status = compose.waitExit(milliseconds(20000));
-    ASSERT_TRUE(status && describeStatus(*status) == "exit 0") << "compose " << withoutColours(compose.describe());
+    ASSERT_TRUE(status && exitedWith0(*status)) << "compose " << withoutColours(compose.describe());
     const auto issues = composeIssues(readFile(reportDir / "game-menu.hints.yaml"));
     EXPECT_TRUE(issues.empty()) << "compose found " << ::testing::PrintToString(issues) << ":\n"
                                 << withoutColours(compose.output());

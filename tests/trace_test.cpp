@@ -109,7 +109,7 @@ protected:
         const auto status = program->waitExit(exitTimeout);
         EXPECT_TRUE(status) << "still running after its window was closed";
         if (status) {
-            EXPECT_EQ(describeStatus(*status), "exit 0");
+            EXPECT_TRUE(exitedWith0(*status)) << describeStatus(*status);
         }
         std::istringstream printed(program->output());
         for (std::string line; std::getline(printed, line);) {
