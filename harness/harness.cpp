@@ -41,12 +41,6 @@ namespace {
     fail(what + ": " + std::strerror(errno));
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Waits until fd is readable; false when the deadline passes first.
 bool waitReadable(int fd, const Deadline& deadline)
 {
@@ -166,6 +160,12 @@ void writePng(const Image& image, const std::string& path)
     if (png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
         fail("cannot write " + path + ": " + png.message);
     }
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string outputPath(const std::string& fileName)

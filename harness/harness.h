@@ -47,6 +47,9 @@ struct Image {
 
 void writePng(const Image& image, const std::string& path);
 
+// A file's bytes; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
 // Where failing tests leave their frames: <build>/test-output, made on first use.
 std::string outputPath(const std::string& fileName);
 

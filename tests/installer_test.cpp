@@ -61,7 +61,7 @@ std::uint32_t overBlack(std::uint32_t argb)
 // a 32-bit bitmap, rows of BGRA from the bottom up after its 40-byte header.
 Image iconImage(int size)
 {
-    const std::string ico = contents(GAME_MENU_ICON);
+    const std::string ico = readFile(GAME_MENU_ICON);
     auto number = [&](size_t at, int bytes) { return littleEndian(ico, at, bytes); };
     for (size_t entry = 6; entry < 6 + 16 * size_t{number(4, 2)}; entry += 16) {
         if (static_cast<int>(number(entry, 1)) == size && number(number(entry + 12, 4) + 14, 2) == 32) {
@@ -171,7 +171,7 @@ protected:
         ASSERT_TRUE(fs::is_directory(folder)) << "nothing installed in " << installFolder;
         EXPECT_EQ(namesIn(folder),
                   (std::set<std::string>{"game-menu.exe", "README.md", "LICENSE.txt", "Uninstall.exe"}));
-        EXPECT_TRUE(contents(folder / "game-menu.exe") == contents(unpackedProgram()))
+        EXPECT_TRUE(readFile(folder / "game-menu.exe") == readFile(unpackedProgram()))
             << "the installed game-menu.exe is not the zip's";
 
         ASSERT_TRUE(fs::is_directory(prefix->onDriveC(startMenuFolder))) << "no Start-menu folder " << startMenuFolder;
@@ -259,7 +259,7 @@ TEST_F(Installer, SilentUninstallLeavesNothingOfTheProgram)
     }
     // The registry as Wine keeps it, written out when its wineserver ended.
     for (const char* hive : {"system.reg", "user.reg"}) {
-        std::istringstream lines(contents(prefix->path() / hive));
+        std::istringstream lines(readFile(prefix->path() / hive));
         for (std::string line; std::getline(lines, line);) {
             EXPECT_TRUE(line.find("Game Menu") == std::string::npos && line.find("game-menu") == std::string::npos)
                 << "left in " << hive << ": " << line;

@@ -3,8 +3,6 @@
 // error and no block definitely lost.
 #include "menu_fixture.h"
 
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -32,13 +30,11 @@ TEST_F(Menu, MemcheckFindsNoErrorAndNothingDefinitelyLost)
     expectFrame(doubled, redraw(doubled), "redrawn-at-1280x960");
     closeAndExpectCleanExit();  // memcheck turns exit 0 into 99 on any finding
 
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("ERROR SUMMARY: 0 errors"), std::string::npos) << "see " << log << ":\n" << text.str();
-    const bool noLeaks = text.str().find("All heap blocks were freed") != std::string::npos ||
-                         text.str().find("definitely lost: 0 bytes in 0 blocks") != std::string::npos;
-    EXPECT_TRUE(noLeaks) << "see " << log << ":\n" << text.str();
+    const std::string text = readFile(log);
+    EXPECT_NE(text.find("ERROR SUMMARY: 0 errors"), std::string::npos) << "see " << log << ":\n" << text;
+    const bool noLeaks = text.find("All heap blocks were freed") != std::string::npos ||
+                         text.find("definitely lost: 0 bytes in 0 blocks") != std::string::npos;
+    EXPECT_TRUE(noLeaks) << "see " << log << ":\n" << text;
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <regex>
 #include <sstream>
@@ -52,12 +51,6 @@ fs::path Package::root;
 
 const std::string componentId = "org.example.gamemenu";
 const std::string desktopId = "game-menu.desktop";
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The tags of the issues a compose run found, from the report it wrote (one
 // "- tag: NAME" line an issue, after the explanations of all the tags it knows).

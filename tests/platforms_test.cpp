@@ -153,7 +153,7 @@ TEST(WindowsPackage, ImportsOnlyDllsThatEveryWindowsHas)
 TEST(WindowsPackage, ProgramIsAConsoleProgram)
 {
     // The toolkit reports fatal errors on stderr, which a GUI program would not have.
-    const std::string exe = contents(unpackedProgram());
+    const std::string exe = readFile(unpackedProgram());
     const std::uint32_t pe = littleEndian(exe, 0x3c, 4);
     ASSERT_EQ(exe.substr(pe, 4), std::string("PE\0\0", 4)) << "no PE header";
     const size_t optionalHeader = pe + 24;

@@ -13,21 +13,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace menu {
-
-// A file's bytes.
-inline std::string contents(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A little-endian number of this many bytes, as Windows' file formats store them.
 inline std::uint32_t littleEndian(const std::string& bytes, size_t at, int size)
