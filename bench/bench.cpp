@@ -332,23 +332,6 @@ struct Options {
     Program menu{"menu", {}, "Game Menu", "display()"};
 };
 
-// The command's program as execve needs it: found on PATH unless it names a path.
-std::string resolve(const std::string& program)
-{
-    if (program.find('/') != std::string::npos) {
-        return fs::absolute(program).string();  // the programs run in directories of their own
-    }
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        const fs::path candidate = fs::path(dir) / program;
-        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) {
-            return candidate.string();
-        }
-    }
-    throw std::runtime_error("no program " + program + " on PATH");
-}
-
 std::optional<Options> parseArguments(int argc, char** argv)
 {
     Options options;
@@ -370,13 +353,12 @@ std::optional<Options> parseArguments(int argc, char** argv)
             options.menu.title = argv[i + 1];
             options.menu.frameFunction = std::string(argv[i + 2]) == "none" ? "" : argv[i + 2];
             options.menu.command.assign(argv + i + 3, argv + argc);
-            options.menu.command[0] = resolve(options.menu.command[0]);
             menuGiven = true;
             break;
         } else if (arg.rfind("--", 0) == 0) {
             return std::nullopt;
         } else {
-            binaries.push_back(resolve(arg));
+            binaries.emplace_back(arg);
         }
     }
     if (binaries.size() != 2) {

@@ -85,6 +85,25 @@ std::vector<char*> execVector(std::vector<std::string>& strings)
     return p;
 }
 
+// A program as execve needs it, since the child runs in a directory and an
+// environment of its own: an absolute path, found on this process's PATH when
+// the program is given by name alone.
+std::string programPath(const std::string& program)
+{
+    if (program.find('/') != std::string::npos) {
+        return fs::absolute(program).string();
+    }
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const fs::path candidate = fs::path(dir) / program;
+        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) {
+            return candidate.string();
+        }
+    }
+    fail("no program " + program + " on PATH");
+}
+
 // In a forked server's child: dies with the test, reads and writes nothing.
 void quietChild()
 {
@@ -351,9 +370,7 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
         }
     }
     std::vector<std::string> command = argv;
-    if (command.at(0).find('/') != std::string::npos) {
-        command[0] = fs::absolute(command[0]).string();  // the child runs elsewhere
-    }
+    command.at(0) = programPath(command.at(0));
     const std::vector<char*> args = execVector(command);
     const std::vector<char*> envp = execVector(envStrings);
     const std::string out = dir_ + "/stdout";

@@ -96,7 +96,8 @@ private:
 
 // A child process with a clean environment (only what it is given, HOME and
 // any sanitizer options), its own empty working directory (also its HOME) and
-// its output captured in files outside that directory.
+// its output captured in files outside that directory. The program is a path,
+// or a name found on this process's PATH.
 class Process {
 public:
     Process(const std::vector<std::string>& argv, const std::vector<std::string>& env);
