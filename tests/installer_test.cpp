@@ -211,7 +211,7 @@ TEST_F(Installer, ProgramStartedFromTheShortcutShowsTheMenuAndItsIconAndExitsWit
     startTimeout = milliseconds(30000);
     exitTimeout = milliseconds(10000);
     start();
-    expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, "installed-first-frame");
+    expectTheMenuAt640x480("installed-first-frame");
     // The window's icon is the program's (GLUT_ICON), not Wine's default, at the sizes of the
     // taskbar and of the title bar.
     for (const int size : {32, 16}) {

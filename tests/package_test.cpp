@@ -301,7 +301,7 @@ TEST_F(Package, DesktopMenuFilesItUnderGamesAndItsCommandShowsTheMenu)
     g_strfreev(argv);
     ASSERT_EQ(fs::path(binary), root / "usr/games/game-menu") << "the menu's command is not the packaged program";
     start(args);
-    expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, "from-the-desktop-menu");
+    expectTheMenuAt640x480("from-the-desktop-menu");
 }
 
 }  // namespace

@@ -60,10 +60,9 @@ public:
     ~WinePrefix()
     {
         // The prefix can go once its wineserver, and with it every Wine process, has ended.
-        for (const char* how : {"--kill", "--wait"}) {
-            Process server({WINESERVER, how}, environment_);
-            EXPECT_TRUE(server.waitExit(milliseconds(20000))) << "wineserver " << how << " did not return";
-        }
+        Process server({WINESERVER, "--kill"}, environment_);
+        EXPECT_TRUE(server.waitExit(milliseconds(20000))) << "wineserver --kill did not return";
+        waitForAllToEnd();
         std::filesystem::remove_all(path_);
     }
 
