@@ -353,12 +353,14 @@ std::optional<Options> parseArguments(int argc, char** argv)
             options.menu.title = argv[i + 1];
             options.menu.frameFunction = std::string(argv[i + 2]) == "none" ? "" : argv[i + 2];
             options.menu.command.assign(argv + i + 3, argv + argc);
+            // Absolute, since callgrind is given it as an argument.
+            options.menu.command[0] = programPath(options.menu.command[0]);
             menuGiven = true;
             break;
         } else if (arg.rfind("--", 0) == 0) {
             return std::nullopt;
         } else {
-            binaries.emplace_back(arg);
+            binaries.push_back(programPath(arg));
         }
     }
     if (binaries.size() != 2) {

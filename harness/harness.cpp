@@ -85,25 +85,6 @@ std::vector<char*> execVector(std::vector<std::string>& strings)
     return p;
 }
 
-// A program as execve needs it, since the child runs in a directory and an
-// environment of its own: an absolute path, found on this process's PATH when
-// the program is given by name alone.
-std::string programPath(const std::string& program)
-{
-    if (program.find('/') != std::string::npos) {
-        return fs::absolute(program).string();
-    }
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        const fs::path candidate = fs::path(dir) / program;
-        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) {
-            return candidate.string();
-        }
-    }
-    fail("no program " + program + " on PATH");
-}
-
 // In a forked server's child: dies with the test, reads and writes nothing.
 void quietChild()
 {
@@ -185,6 +166,22 @@ std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string programPath(const std::string& program)
+{
+    if (program.find('/') != std::string::npos) {
+        return fs::absolute(program).string();
+    }
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const fs::path candidate = fs::path(dir) / program;
+        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) {
+            return candidate.string();
+        }
+    }
+    fail("no program " + program + " on PATH");
 }
 
 std::string outputPath(const std::string& fileName)

@@ -50,6 +50,11 @@ void writePng(const Image& image, const std::string& path);
 // A file's bytes; empty when it cannot be read.
 std::string readFile(const std::string& path);
 
+// A program as a child that runs in a directory and an environment of its
+// own needs it named: an absolute path, found on this process's PATH when
+// the program is given by name alone. Throws when there is none.
+std::string programPath(const std::string& program);
+
 // Where failing tests leave their frames: <build>/test-output, made on first use.
 std::string outputPath(const std::string& fileName);
 
