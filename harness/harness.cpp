@@ -760,14 +760,16 @@ Image Desktop::capture(Window w) const
     return image;
 }
 
-Image Desktop::waitForFrameThat(Window w, const std::function<bool(const Image&)>& done, milliseconds timeout)
+Image Desktop::waitForFrameThat(Window w, const std::function<bool(const Image&)>& done, milliseconds timeout,
+                                std::optional<milliseconds> quietGap)
 {
     const Deadline until(timeout);
     for (;;) {
         // Forget before reading, so that a frame landing after the read is seen.
         forgetFrames();
         Image seen = capture(w);
-        if (done(seen) || !waitForFrame(milliseconds(until.remainingMs()))) {
+        const milliseconds left(until.remainingMs());
+        if (done(seen) || !waitForFrame(quietGap ? std::min(*quietGap, left) : left)) {
             return seen;
         }
     }

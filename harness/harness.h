@@ -192,9 +192,12 @@ public:
     // after a resize, or a late frame of an earlier request may land while
     // the window is covered. Waits, frame by frame, until the window shows a
     // frame for which done is true, and returns the last frame seen, which the
-    // caller checks.
+    // caller checks. With a quiet gap, it also returns once the window has
+    // gone that long without drawing after a frame that is not done: the
+    // window has settled on a wrong frame, and waiting longer shows no other.
     [[nodiscard]] Image waitForFrameThat(Window w, const std::function<bool(const Image&)>& done,
-                                         milliseconds timeout = defaultTimeout);
+                                         milliseconds timeout = defaultTimeout,
+                                         std::optional<milliseconds> quietGap = std::nullopt);
     // Waits until the watched window goes a whole gap without a frame, as the
     // toolkit may answer one request with more than one; false when it is
     // still drawing at the deadline.

@@ -1,6 +1,6 @@
 // freeglut inside a test process: starting it on a test's X server, and the
-// font reference, the lit pixels of texts in 18-point Helvetica drawn glyph by
-// glyph in a window of the harness's own. That is the expectation for a menu
+// font reference, the lit pixels of texts in one of freeglut's bitmap fonts
+// drawn glyph by glyph in a window of the harness's own. That is the expectation for a menu
 // label, independent of how the program under test draws it.
 #pragma once
 
@@ -20,7 +20,16 @@ using Glyphs = std::vector<LitPixel>;
 // Initialises freeglut on the given X display, once per process.
 void initFreeglut(const std::string& display);
 
-// Renders each text once on the given X display.
-std::map<std::string, Glyphs> renderHelvetica18(const std::string& display, const std::vector<std::string>& texts);
+// Renders each text once on the given X display, in one of freeglut's bitmap
+// fonts named as its header names it ("GLUT_BITMAP_HELVETICA_18"); throws
+// for a name that is none of them.
+std::map<std::string, Glyphs> renderText(const std::string& display, const std::string& font,
+                                         const std::vector<std::string>& texts);
+
+// That font, as freeglut's calls take it.
+void* freeglutFont(const std::string& font);
+
+// The height of that font's bitmaps, in rows.
+int bitmapHeight(const std::string& display, const std::string& font);
 
 }  // namespace harness

@@ -26,8 +26,8 @@ TEST_F(Menu, MemcheckFindsNoErrorAndNothingDefinitelyLost)
     frameTimeout = milliseconds(30000);
 
     start();  // which fails unless the first frame is the expected one
-    const Image doubled = resizeTo(1280, 960, at1280x960);
-    expectFrame(doubled, redraw(doubled), "redrawn-at-1280x960");
+    const Image doubled = resizeTo(1280, 960);
+    expectMenuFrame(doubled, redraw(doubled), glyphs, "redrawn-at-1280x960");
     closeAndExpectCleanExit();  // memcheck turns exit 0 into 99 on any finding
 
     const std::string text = readFile(log);

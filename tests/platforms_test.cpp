@@ -92,8 +92,8 @@ TEST_P(OnPlatform, OpensA640x480WindowTitledGameMenuShowingTheMenu)
 TEST_P(OnPlatform, ResizedTo1280x960StretchesTheLayoutWhileGlyphsKeepTheirSize)
 {
     start();
-    const Image doubled = resizeTo(1280, 960, at1280x960);
-    expectFrame(doubled, redraw(doubled), std::string(GetParam().name) + "-redrawn-at-1280x960");
+    const Image doubled = resizeTo(1280, 960);
+    expectMenuFrame(doubled, redraw(doubled), glyphs, std::string(GetParam().name) + "-redrawn-at-1280x960");
 }
 
 TEST_P(OnPlatform, ClosingTheWindowEndsTheProcessWithStatus0)

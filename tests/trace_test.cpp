@@ -44,35 +44,60 @@ std::vector<Call> readTrace(const std::string& trace)
 
 // One frame as the program draws it, with the toolkit's calls inside
 // glutBitmapString (client-attribute push and pop around the pixel store it
-// sets) and glutSwapBuffers (a flush before the swap). "*" matches any
-// arguments, which for glBitmap are checked apart.
-std::vector<Call> expectedFrame()
+// sets) and glutSwapBuffers (a flush before the swap), and for each call the
+// part of the frame it draws, for messages. "*" matches any arguments, which
+// for glBitmap are checked apart.
+struct ExpectedFrame {
+    std::vector<Call> calls;
+    std::vector<std::string> parts;  // one for each call
+};
+
+// An OpenGL value as apitrace writes it: 1, 0.5, 250.
+std::string value(double v)
 {
-    std::vector<Call> frame = {{"glClearColor", "red = 0, green = 0, blue = 0, alpha = 1"},
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+// A colour's red, green and blue as OpenGL takes them, from 0 to 1.
+std::string rgb(std::uint32_t colour)
+{
+    return "red = " + value((colour >> 16) / 255.0) + ", green = " + value(((colour >> 8) & 0xff) / 255.0) +
+           ", blue = " + value((colour & 0xff) / 255.0);
+}
+
+ExpectedFrame expectedFrame()
+{
+    ExpectedFrame frame;
+    const auto add = [&](const std::string& part, const std::vector<Call>& calls) {
+        frame.calls.insert(frame.calls.end(), calls.begin(), calls.end());
+        frame.parts.insert(frame.parts.end(), calls.size(), part);
+    };
+    add("the frame's set-up", {{"glClearColor", rgb(backgroundColour) + ", alpha = 1"},
                                {"glClear", "mask = GL_COLOR_BUFFER_BIT"},
                                {"glMatrixMode", "mode = GL_PROJECTION"},
                                {"glLoadIdentity", ""},
                                // gluOrtho2D's near and far planes are -1 and 1.
-                               {"glOrtho", "left = 0, right = 640, bottom = 0, top = 480, zNear = -1, zFar = 1"},
+                               {"glOrtho", "left = 0, right = " + value(canvasWidth) +
+                                               ", bottom = 0, top = " + value(canvasHeight) + ", zNear = -1, zFar = 1"},
                                {"glMatrixMode", "mode = GL_MODELVIEW"},
-                               {"glColor3f", "red = 1, green = 1, blue = 1"}};
+                               {"glColor3f", rgb(textColour)}});
     const std::vector<Call> pixelStore = {{"glPixelStorei", "pname = GL_UNPACK_SWAP_BYTES, param = 0"},
                                           {"glPixelStorei", "pname = GL_UNPACK_LSB_FIRST, param = 0"},
                                           {"glPixelStorei", "pname = GL_UNPACK_ROW_LENGTH, param = 0"},
                                           {"glPixelStorei", "pname = GL_UNPACK_SKIP_ROWS, param = 0"},
                                           {"glPixelStorei", "pname = GL_UNPACK_SKIP_PIXELS, param = 0"},
                                           {"glPixelStorei", "pname = GL_UNPACK_ALIGNMENT, param = 1"}};
-    const std::vector<std::pair<std::string, int>> rasterPositions = {
-        {"New Game", 400}, {"Load Game", 300}, {"Options", 200}};
-    for (const auto& [text, y] : rasterPositions) {
-        frame.push_back({"glRasterPos2f", "x = 250, y = " + std::to_string(y)});
-        frame.push_back({"glPushClientAttrib", "mask = GL_CLIENT_PIXEL_STORE_BIT"});
-        frame.insert(frame.end(), pixelStore.begin(), pixelStore.end());
-        frame.insert(frame.end(), text.size(), Call{"glBitmap", "*"});
-        frame.push_back({"glPopClientAttrib", ""});
+    for (const Label& label : labels) {
+        std::vector<Call> calls = {{"glRasterPos2f", "x = " + value(label.x) + ", y = " + value(label.y)},
+                                   {"glPushClientAttrib", "mask = GL_CLIENT_PIXEL_STORE_BIT"}};
+        calls.insert(calls.end(), pixelStore.begin(), pixelStore.end());
+        calls.insert(calls.end(), label.text.size(), Call{"glBitmap", "*"});
+        calls.push_back({"glPopClientAttrib", ""});
+        add("label \"" + label.text + "\"", calls);
     }
-    frame.push_back({"glFlush", ""});
-    frame.push_back({"glXSwapBuffers", "*"});
+    add("the swap", {{"glFlush", ""}, {"glXSwapBuffers", "*"}});
     return frame;
 }
 
@@ -189,8 +214,10 @@ TEST_F(Traced, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
     ASSERT_TRUE(desktop->waitForFrame()) << "no frame after the resize";
     ASSERT_TRUE(desktop->waitForNoFrame(milliseconds(250))) << "still drawing after the resize";
 
+    const int glyphRows = bitmapHeight(display(), font);
     const std::vector<Call> calls = closeAndReadTrace();
-    const std::vector<Call> frame = expectedFrame();
+    const ExpectedFrame expected = expectedFrame();
+    const std::vector<Call>& frame = expected.calls;
     int frames = 0;  // numbers the frames for messages
     int framesAtStart = 0;
     int framesResized = 0;
@@ -219,8 +246,9 @@ TEST_F(Traced, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
             const bool same =
                 seen.name == frame[i].name && (frame[i].arguments == "*" || seen.arguments == frame[i].arguments);
             if (!same) {
-                ADD_FAILURE() << "frame " << frames << ", call " << i + 1 << ": expected " << frame[i].name << "("
-                              << frame[i].arguments << "), seen " << seen.name << "(" << seen.arguments << ")\n"
+                ADD_FAILURE() << "frame " << frames << ", " << expected.parts[i] << " (call " << i + 1 << "): expected "
+                              << frame[i].name << "(" << frame[i].arguments << "), seen " << seen.name << "("
+                              << seen.arguments << ")\n"
                               << "the frame as traced:\n"
                               << show(calls, at, at + frame.size());
                 break;
@@ -230,9 +258,9 @@ TEST_F(Traced, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
             if (seen.name == "glBitmap" &&
                 !(std::regex_search(seen.arguments, m,
                                     std::regex(R"(width = (\d+), height = (\d+), .*xmove = (\d+), ymove = 0)")) &&
-                  m[1] == m[3] && m[2] == "23")) {
-                ADD_FAILURE() << "frame " << frames
-                              << ": a glyph bitmap not 23 rows high, or not advancing by its width: " << seen.arguments;
+                  m[1] == m[3] && m[2] == std::to_string(glyphRows))) {
+                ADD_FAILURE() << "frame " << frames << ", " << expected.parts[i] << ": a glyph bitmap not " << glyphRows
+                              << " rows high (" << font << "), or not advancing by its width: " << seen.arguments;
             }
         }
         at += frame.size();
@@ -241,6 +269,9 @@ TEST_F(Traced, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
     // frame when they reach it in one turn of its loop, and with two when they
     // land in separate turns, as on a loaded machine (seen on two cores: two
     // and two). None comes in between: Damage saw no frame in the quiet second.
+    if (HasFailure()) {
+        return;  // the frames were not read to the end: their numbers would mislead
+    }
     EXPECT_TRUE(framesAtStart == 1 || framesAtStart == 2)
         << framesAtStart << " frames at start-up; the trace is " << trace;
     EXPECT_TRUE(framesResized == 1 || framesResized == 2)
