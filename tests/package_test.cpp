@@ -8,10 +8,14 @@
 #define GMENU_I_KNOW_THIS_IS_UNSTABLE
 #include <gmenu-tree.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -174,6 +178,153 @@ TEST_F(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
     EXPECT_FALSE(fs::exists(root / "usr/bin")) << "a game's program belongs in /usr/games";
     EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Package"}), "game-menu\n");
     EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Section"}), "games\n");
+}
+
+// The menu's entries as a listing names them: the list after "the entries ",
+// its items in Title Case, parted by commas and a last "and" ("the entries
+// New Game, Load Game and Options in white"); nothing when it names none.
+std::optional<std::vector<std::string>> entriesNamed(const std::string& text)
+{
+    const std::string lead = "the entries ";
+    const auto at = text.find(lead);
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    std::vector<std::string> entries;
+    std::string item;
+    const auto endItem = [&] {
+        if (!item.empty()) {
+            entries.push_back(item);
+        }
+        item.clear();
+    };
+    std::istringstream words(text.substr(at + lead.size()));
+    for (std::string word; words >> word;) {
+        if (word == "and") {
+            endItem();
+            continue;
+        }
+        if (!std::isupper(static_cast<unsigned char>(word[0])) && !std::isdigit(static_cast<unsigned char>(word[0]))) {
+            break;
+        }
+        const bool last = std::string(",.;:").find(word.back()) != std::string::npos;
+        const bool stop = last && word.back() != ',';
+        if (last) {
+            word.pop_back();
+        }
+        item += (item.empty() ? "" : " ") + word;
+        if (last) {
+            endItem();
+        }
+        if (stop) {
+            break;
+        }
+    }
+    endItem();
+    return entries;
+}
+
+TEST(EntriesNamed, ReadsTheListAfterTheEntries)
+{
+    const std::vector<std::pair<std::string, std::optional<std::vector<std::string>>>> cases = {
+        {"shows the entries New Game, Load Game and Options in white",
+         std::vector<std::string>{"New Game", "Load Game", "Options"}},
+        {"with the entries New Game, Load Game, Options and Quit.",
+         std::vector<std::string>{"New Game", "Load Game", "Options", "Quit"}},
+        {"the entries Play", std::vector<std::string>{"Play"}},
+        {"the entries New Game and Options; then", std::vector<std::string>{"New Game", "Options"}},
+        {"a window that shows a menu", std::nullopt}};
+    for (const auto& [text, entries] : cases) {
+        EXPECT_EQ(entriesNamed(text), entries) << text;
+    }
+}
+
+// Text as a reader sees it, one space between words.
+std::string words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string joined;
+    for (std::string word; in >> word;) {
+        joined += (joined.empty() ? "" : " ") + word;
+    }
+    return joined;
+}
+
+// A manual page's text, roughly as man shows it: requests that only set the
+// font (.B, .BR, ...) give their words, the alternating ones joined without
+// spaces; other requests give nothing.
+std::string manText(const std::string& troff)
+{
+    std::istringstream lines(troff);
+    std::string text;
+    const std::set<std::string> fonts = {"B", "I", "R"};
+    const std::set<std::string> alternating = {"BR", "RB", "BI", "IB", "IR", "RI"};
+    for (std::string line; std::getline(lines, line);) {
+        line = std::regex_replace(line, std::regex(R"(\\-)"), "-");
+        if (line.empty() || line[0] != '.') {
+            text += line + "\n";
+            continue;
+        }
+        const std::string request =
+            line.substr(1, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 1);
+        if (!fonts.count(request) && !alternating.count(request)) {
+            text += "\n";
+            continue;
+        }
+        std::vector<std::string> arguments;
+        const std::regex argument(R"re("([^"]*)"|(\S+))re");
+        const std::string rest = line.size() > request.size() + 1 ? line.substr(request.size() + 2) : "";
+        for (std::sregex_iterator m(rest.begin(), rest.end(), argument), end; m != end; ++m) {
+            arguments.push_back((*m)[1].matched ? (*m)[1].str() : (*m)[2].str());
+        }
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            text += (i == 0 || alternating.count(request) ? "" : " ") + arguments[i];
+        }
+        text += "\n";
+    }
+    return words(text);
+}
+
+TEST_F(Package, ListingsNameTheMenusEntriesAsTheMenuHasThem)
+{
+    std::vector<std::string> menuEntries;
+    std::transform(labels.begin(), labels.end(), std::back_inserter(menuEntries),
+                   [](const Label& label) { return label.text; });
+    const std::string desktopEntry = readFile(root / "usr/share/applications" / desktopId);
+    const auto comment = desktopEntry.find("\nComment=");
+    const std::string metainfo = readFile(root / "usr/share/metainfo" / (componentId + ".metainfo.xml"));
+    const auto description = metainfo.find("<description>");
+    const std::vector<std::pair<std::string, std::string>> listings = {
+        {"usr/share/applications/" + desktopId + " (Comment)",
+         comment == std::string::npos
+             ? ""
+             : desktopEntry.substr(comment + 9, desktopEntry.find('\n', comment + 1) - comment - 9)},
+        {"usr/share/man/man6/game-menu.6.gz",
+         manText(runToEnd({GZIP, "-dc", (root / "usr/share/man/man6/game-menu.6.gz").string()}))},
+        {"usr/share/metainfo/" + componentId + ".metainfo.xml (description)",
+         description == std::string::npos
+             ? ""
+             : words(std::regex_replace(metainfo.substr(description, metainfo.find("</description>") - description),
+                                        std::regex("<[^>]*>"), " "))},
+        {deb.filename().string() + " (Description)", words(runToEnd({DPKG_DEB, "-f", deb.string(), "Description"}))}};
+    for (const auto& [file, text] : listings) {
+        const auto named = entriesNamed(text);
+        if (!named) {
+            ADD_FAILURE() << file << " does not name the menu's entries (\"the entries ...\"): " << text;
+            continue;
+        }
+        for (const std::string& entry : *named) {
+            EXPECT_NE(std::count(menuEntries.begin(), menuEntries.end(), entry), 0)
+                << file << " names the entry \"" << entry << "\", which the menu does not have";
+        }
+        for (const std::string& entry : menuEntries) {
+            EXPECT_NE(std::count(named->begin(), named->end(), entry), 0)
+                << file << " leaves out the menu's entry \"" << entry << "\"";
+        }
+        if (std::is_permutation(named->begin(), named->end(), menuEntries.begin(), menuEntries.end())) {
+            EXPECT_EQ(*named, menuEntries) << file << " names the entries in another order than the menu's";
+        }
+    }
 }
 
 TEST_F(Package, DependsOnThePackagesOfEveryLibraryTheBinaryLinks)
