@@ -105,6 +105,7 @@ inline std::string menuDifference(const Image& expected, const Image& seen, cons
         boxes.push_back(boxOf(label, expected.width, expected.height, glyphs));
     }
     long background = 0;
+    Box where{seen.width, seen.height, -1, -1};  // of the background's differences
     for (int y = 0; y < seen.height; ++y) {
         for (int x = 0; x < seen.width; ++x) {
             if (seen.at(x, y) == expected.at(x, y)) {
@@ -117,7 +118,11 @@ inline std::string menuDifference(const Image& expected, const Image& seen, cons
                     inABox = true;
                 }
             }
-            background += inABox ? 0 : 1;
+            if (!inABox) {
+                ++background;
+                where = {std::min(where.left, x), std::min(where.top, y), std::max(where.right, x),
+                         std::max(where.bottom, y)};
+            }
         }
     }
     for (size_t i = 0; i < labels.size(); ++i) {
@@ -132,7 +137,8 @@ inline std::string menuDifference(const Image& expected, const Image& seen, cons
              << " pixels differ in its box\n";
     }
     if (background != 0) {
-        says << "the background differs: " << background << " pixels outside the labels' boxes\n";
+        says << "the background differs: " << background << " pixels outside the labels' boxes, within x "
+             << where.left << "-" << where.right << ", y " << where.top << "-" << where.bottom << "\n";
     }
     return says.str();
 }
