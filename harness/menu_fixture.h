@@ -137,8 +137,8 @@ inline std::string menuDifference(const Image& expected, const Image& seen, cons
              << " pixels differ in its box\n";
     }
     if (background != 0) {
-        says << "the background differs: " << background << " pixels outside the labels' boxes, within x "
-             << where.left << "-" << where.right << ", y " << where.top << "-" << where.bottom << "\n";
+        says << "the background differs: " << background << " pixels outside the labels' boxes, within x " << where.left
+             << "-" << where.right << ", y " << where.top << "-" << where.bottom << "\n";
     }
     return says.str();
 }

@@ -164,7 +164,8 @@ TEST_F(MenuDifference, NamesTheLabelWhoseBoxDiffersOrTheBackground)
     Image seen = expected;
     seen.at(0, 0) = 0xff0000;
     seen.at(639, 479) = 0x00ff00;
-    EXPECT_EQ(menuDifference(expected, seen, glyphs), "the background differs: 2 pixels outside the labels' boxes, within x 0-639, y 0-479\n");
+    EXPECT_EQ(menuDifference(expected, seen, glyphs),
+              "the background differs: 2 pixels outside the labels' boxes, within x 0-639, y 0-479\n");
 }
 
 TEST_F(MenuDifference, SaysFirstThatAFrameHasAnotherSize)
