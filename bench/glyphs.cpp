@@ -7,7 +7,7 @@
 //   floor-glyphs OUTPUT.h
 #include "harness.h"
 #include "menu.h"
-#include "toolkit.h"
+#include "font_reference.h"
 
 #include <GL/freeglut.h>
 

@@ -6,9 +6,9 @@
 // Before the X11 headers, whose None and Bool macros clash with it.
 #include <gtest/gtest.h>
 
+#include "font_reference.h"
 #include "harness.h"
 #include "menu.h"
-#include "toolkit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -179,17 +179,14 @@ inline std::string runToEnd(const std::vector<std::string>& command, const std::
 
 class Menu : public ::testing::Test {
 protected:
-    // The test's X display: Xwayland's when the test runs on weston, else a
-    // private Xvfb, started here unless the test started it already.
+    // The test's X display: its display server's, a private Xvfb unless the
+    // test chose another.
     std::string display()
     {
-        if (weston) {
-            return weston->display();
+        if (!server) {
+            server = std::make_unique<Xvfb>();
         }
-        if (!xvfb) {
-            xvfb = std::make_unique<Xvfb>();
-        }
-        return xvfb->display();
+        return server->display();
     }
 
     // Starts the program on the test's X display with these arguments
@@ -222,8 +219,8 @@ protected:
         window = waitForWindowOf(*desktop, *program, title, startTimeout);
         desktop->watch(window);
         // With no window manager the toolkit may leave the window partly off
-        // screen; weston's places it on screen.
-        if (!weston) {
+        // screen, where its pixels cannot be read.
+        if (!server->placesWindows()) {
             desktop->move(window, 0, 0);
         }
         remapped = redraw(expectedMenu(640, 480, glyphs));
@@ -337,8 +334,7 @@ protected:
     milliseconds quietGap = milliseconds(500);
     milliseconds exitTimeout = 2 * exitLimit;
 
-    std::unique_ptr<Weston> weston;  // set by a test that runs on a Wayland desktop
-    std::unique_ptr<Xvfb> xvfb;
+    std::unique_ptr<DisplayServer> server;  // set by a test that runs on another than Xvfb
     std::unique_ptr<Desktop> desktop;
     std::unique_ptr<Process> program;
     std::map<std::string, Glyphs> glyphs;

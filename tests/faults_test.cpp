@@ -15,9 +15,9 @@ TEST_F(Menu, EndsPromptlyWhenTheXServerGoesAway)
 {
     start();
     // Only the program may notice: the harness lets go of the server first.
-    const std::string display = xvfb->display();
+    const std::string display = server->display();
     desktop.reset();
-    xvfb->kill();
+    server->kill();
     ended = true;
     const auto status = program->waitExit(exitLimit);
     ASSERT_TRUE(status) << "still running " << exitLimit.count() << " ms after the X server went away";

@@ -24,6 +24,7 @@ TEST_F(Menu, MemcheckFindsNoErrorAndNothingDefinitelyLost)
     startTimeout = milliseconds(60000);
     exitTimeout = milliseconds(30000);
     frameTimeout = milliseconds(30000);
+    quietGap = milliseconds(5000);
 
     start();  // which fails unless the first frame is the expected one
     const Image doubled = resizeTo(1280, 960);

@@ -358,7 +358,7 @@ TEST_F(Package, UnpackedProgramShowsTheMenu)
 
 TEST_F(Package, UnpackedProgramShowsTheMenuOnAWaylandDesktop)
 {
-    weston = std::make_unique<Weston>();
+    server = std::make_unique<Weston>();
     startTimeout = milliseconds(20000);
     binary = (root / "usr/games/game-menu").string();
     start();

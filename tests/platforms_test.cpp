@@ -1,8 +1,10 @@
-// The menu on the other desktops players have, checked against the same
-// expected frames as on Xvfb and closed the same way:
+// The menu on the display servers and systems players have, each a row of
+// one table, checked against the same expected frames and closed the same way:
+// - Xvfb, the X server of the other suites;
 // - a Wayland desktop, as GNOME and KDE run X programs: weston, headless, with
 //   its own window manager framing the window, serving the built program
 //   through Xwayland (rootless, so frames are read from the window);
+// - a VNC remote desktop's X server, Xtigervnc;
 // - Windows: the game-menu.exe of the zip script/windows makes, its imports,
 //   PE header and resources read, and the program run under Wine in a private
 //   Xvfb and a Wine prefix of its own (when the build is told where the zip is).
@@ -28,18 +30,36 @@ namespace fs = std::filesystem;  // the Windows tests' alone
 
 class OnPlatform;
 
+// A display server, one row: how to start it, what to run on it, how long to wait.
 // The members are read through GoogleTest's GetParam, which cppcheck does not follow.
 struct Platform {
     // cppcheck-suppress unusedStructMember
     const char* name;
     // cppcheck-suppress unusedStructMember
-    void (OnPlatform::*prepare)();
+    std::unique_ptr<DisplayServer> (*server)();
+    // cppcheck-suppress unusedStructMember
+    void (OnPlatform::*prepare)();  // what runs in place of the built program, or nothing
+    // cppcheck-suppress unusedStructMember
+    milliseconds startTimeout;  // from start to the window
+    // cppcheck-suppress unusedStructMember
     milliseconds exitLimit;  // from WM_DELETE_WINDOW to the end of the process
 };
 
+template <typename Server> std::unique_ptr<DisplayServer> start()
+{
+    return std::make_unique<Server>();
+}
+
 class OnPlatform : public Menu, public ::testing::WithParamInterface<Platform> {
 protected:
-    void SetUp() override { (this->*GetParam().prepare)(); }
+    void SetUp() override
+    {
+        server = GetParam().server();
+        startTimeout = GetParam().startTimeout;
+        if (GetParam().prepare != nullptr) {
+            (this->*GetParam().prepare)();
+        }
+    }
 
 #ifdef WINDOWS_PACKAGE_DIR
     void TearDown() override
@@ -47,18 +67,9 @@ protected:
         Menu::TearDown();
         winePrefix.reset();
     }
-#endif
 
 public:
-    void onWayland()
-    {
-        weston = std::make_unique<Weston>();
-        // Xwayland starts with the first X connection, the font reference's.
-        startTimeout = milliseconds(20000);
-    }
-
-#ifdef WINDOWS_PACKAGE_DIR
-    // A private X server, then a new Wine prefix on it; the program of the zip
+    // A new Wine prefix on the test's X server; the program of the zip
     // started with DISPLAY cleared.
     void underWine()
     {
@@ -66,15 +77,9 @@ public:
         environment = winePrefix->environment();
         wrapper = WinePrefix::withoutDisplay();
         binary = WinePrefix::windowsPath(unpackedProgram());
-        startTimeout = milliseconds(30000);
         exitTimeout = milliseconds(10000);
-    }
-
-    // Wine on the Wayland desktop, whose window manager Wine works with.
-    void underWineOnWayland()
-    {
-        onWayland();
-        underWine();
+        // Wine's X11 driver may draw a frame, then another, further apart than on X.
+        quietGap = milliseconds(2000);
     }
 
 private:
@@ -105,12 +110,17 @@ TEST_P(OnPlatform, ClosingTheWindowEndsTheProcessWithStatus0)
 
 std::vector<Platform> platforms()
 {
-    std::vector<Platform> all = {{"wayland", &OnPlatform::onWayland, exitLimit}};
+    // Xwayland starts with the first X connection, the font reference's.
+    const milliseconds xwaylandStart(20000);
+    std::vector<Platform> all = {{"xvfb", start<Xvfb>, nullptr, defaultTimeout, exitLimit},
+                                 {"wayland", start<Weston>, nullptr, xwaylandStart, exitLimit},
+                                 {"vnc", start<Xtigervnc>, nullptr, defaultTimeout, exitLimit}};
 #ifdef WINDOWS_PACKAGE_DIR
     // Measured: about 2 s. As the window goes, Wine's X11 driver waits up to
     // 2 s for a window manager to mark it withdrawn (WM_STATE), and Xvfb has none.
-    all.push_back({"wine", &OnPlatform::underWine, milliseconds(5000)});
-    all.push_back({"wine_on_wayland", &OnPlatform::underWineOnWayland, exitLimit});
+    all.push_back({"wine", start<Xvfb>, &OnPlatform::underWine, milliseconds(30000), milliseconds(5000)});
+    // Wine on the Wayland desktop, whose window manager Wine works with.
+    all.push_back({"wine_on_wayland", start<Weston>, &OnPlatform::underWine, milliseconds(30000), exitLimit});
 #endif
     return all;
 }

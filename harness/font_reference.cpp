@@ -1,5 +1,5 @@
 #define GL_GLEXT_PROTOTYPES  // glWindowPos2i, OpenGL 1.4
-#include "toolkit.h"
+#include "font_reference.h"
 
 #include <GL/freeglut.h>
 

@@ -1,0 +1,25 @@
+// The X server of a VNC remote desktop, Xtigervnc (TigerVNC), as players reach
+// a machine from afar: its own framebuffer, GLX through Mesa, no window
+// manager, and no VNC port open (the tests read the X server, not the VNC
+// protocol).
+#pragma once
+
+#include "display_server.h"
+
+namespace harness {
+
+class Xtigervnc : public DisplayServer {
+public:
+    Xtigervnc();
+    ~Xtigervnc() override;
+
+    const std::string& display() const override { return display_; }
+    bool placesWindows() const override { return false; }
+    void kill() override;
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+}  // namespace harness
