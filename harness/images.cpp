@@ -7,6 +7,7 @@
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -90,11 +91,17 @@ std::optional<std::string> compareFrames(const Image& expected, const Image& act
         writePng(diff, diffPath);
         msg << "  differences marked red in " << diffPath << "\n";
     }
-    const std::string expectedPath = outputPath(name + "-expected.png");
-    const std::string actualPath = outputPath(name + "-actual.png");
-    writePng(expected, expectedPath);
-    writePng(actual, actualPath);
-    msg << "\n  expected frame: " << expectedPath << "\n  seen frame:     " << actualPath;
+    // A frame of no pixels (a window gone) has no PNG.
+    for (const auto& [what, frame] : {std::pair<const char*, const Image*>{"expected frame: ", &expected},
+                                      std::pair<const char*, const Image*>{"seen frame:     ", &actual}}) {
+        const std::string path = outputPath(name + (frame == &expected ? "-expected.png" : "-actual.png"));
+        if (frame->pixels.empty()) {
+            msg << "\n  " << what << "no pixels";
+        } else {
+            writePng(*frame, path);
+            msg << "\n  " << what << path;
+        }
+    }
     return msg.str();
 }
 

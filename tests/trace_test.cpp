@@ -1,8 +1,9 @@
 // An independent witness of what the program asks of OpenGL and GLX: sessions
 // recorded with apitrace and read back call by call.
 // - The window's configuration: the attributes the toolkit asks
-//   glXChooseFBConfig for must give a double-buffered RGBA window and no depth,
-//   stencil, accumulation or multisample buffer. The request, not the
+//   glXChooseFBConfig for must be exactly a double-buffered RGBA window: any
+//   other buffer (alpha, depth, stencil, accumulation, multisample, stereo,
+//   auxiliary, sRGB) or unknown attribute fails by name. The request, not the
 //   configuration chosen, since the toolkit drops a multisample request that no
 //   configuration matches.
 // - The frames of a session (start, a quiet second, one resize, close): each
@@ -16,6 +17,7 @@
 
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -168,8 +170,11 @@ TEST_F(Traced, AsksForADoubleBufferedRgbaWindowAndNoOtherBuffer)
     launchTraced();
     const std::vector<Call> calls = closeAndReadTrace();
 
-    // What a display mode flag adds to the request, and what it must not ask for.
-    const std::vector<std::pair<std::string, std::string>> forbidden = {
+    // What a display mode flag adds to the request: of all of these, only
+    // double buffering and RGB colour may be asked for, and any attribute the
+    // list does not know fails too, by its name.
+    const std::map<std::string, std::string> buffers = {
+        {"GLX_ALPHA_SIZE", "an alpha channel (GLUT_ALPHA)"},
         {"GLX_DEPTH_SIZE", "a depth buffer (GLUT_DEPTH)"},
         {"GLX_STENCIL_SIZE", "a stencil buffer (GLUT_STENCIL)"},
         {"GLX_ACCUM_RED_SIZE", "an accumulation buffer (GLUT_ACCUM)"},
@@ -177,7 +182,11 @@ TEST_F(Traced, AsksForADoubleBufferedRgbaWindowAndNoOtherBuffer)
         {"GLX_ACCUM_BLUE_SIZE", "an accumulation buffer (GLUT_ACCUM)"},
         {"GLX_ACCUM_ALPHA_SIZE", "an accumulation buffer (GLUT_ACCUM)"},
         {"GLX_SAMPLE_BUFFERS", "a multisample buffer (GLUT_MULTISAMPLE)"},
-        {"GLX_SAMPLES", "a multisample buffer (GLUT_MULTISAMPLE)"}};
+        {"GLX_SAMPLES", "a multisample buffer (GLUT_MULTISAMPLE)"},
+        {"GLX_STEREO", "stereo buffers (GLUT_STEREO)"},
+        {"GLX_AUX_BUFFERS", "auxiliary buffers (GLUT_AUX)"},
+        {"GLX_FRAMEBUFFER_SRGB_CAPABLE_ARB", "an sRGB framebuffer (GLUT_SRGB)"}};
+    const std::set<std::string> asked = {"GLX_DOUBLEBUFFER", "GLX_RED_SIZE", "GLX_GREEN_SIZE", "GLX_BLUE_SIZE"};
     int requests = 0;
     for (const Call& call : calls) {
         if (call.name != "glXChooseFBConfig") {
@@ -194,10 +203,18 @@ TEST_F(Traced, AsksForADoubleBufferedRgbaWindowAndNoOtherBuffer)
         EXPECT_TRUE(has("GLX_DOUBLEBUFFER")) << "asks for a single-buffered window, not GLUT_DOUBLE: " << request;
         EXPECT_TRUE(has("GLX_RED_SIZE") && has("GLX_GREEN_SIZE") && has("GLX_BLUE_SIZE"))
             << "asks for no RGB colour, not GLUT_RGB: " << request;
-        EXPECT_TRUE(!attributes.count("GLX_RENDER_TYPE") || attributes.at("GLX_RENDER_TYPE") == "GLX_RGBA_BIT")
-            << "asks for colour-index rendering, not GLUT_RGB: " << request;
-        for (const auto& [name, buffer] : forbidden) {
-            EXPECT_FALSE(has(name)) << "asks for " << buffer << " with " << name << ": " << request;
+        for (const auto& [name, value] : attributes) {
+            if (asked.count(name) != 0 || (name == "GLX_RENDER_TYPE" && value == "GLX_RGBA_BIT")) {
+                continue;
+            }
+            if (name == "GLX_RENDER_TYPE") {
+                ADD_FAILURE() << "asks for colour-index rendering, not GLUT_RGB: " << request;
+            } else if (has(name)) {
+                const auto buffer = buffers.find(name);
+                ADD_FAILURE() << "asks for "
+                              << (buffer != buffers.end() ? buffer->second : "what GLUT_DOUBLE | GLUT_RGB does not")
+                              << " with " << name << " = " << value << ": " << request;
+            }
         }
     }
     EXPECT_GE(requests, 1) << "the toolkit never called glXChooseFBConfig; the trace is " << trace;
