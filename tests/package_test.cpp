@@ -176,6 +176,28 @@ TEST_F(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
     EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Section"}), "games\n");
 }
 
+TEST_F(Package, DescriptionIsTheBuildsTextAsWritten)
+{
+    // The summary, then the build's text a line at a time, each indented by a
+    // space (an empty one written " ."), as the control file's format wants.
+    std::string expected = GAME_MENU_SUMMARY;
+    std::istringstream lines(readFile(GAME_MENU_DESCRIPTION_FILE));
+    for (std::string line; std::getline(lines, line);) {
+        expected += "\n " + (line.empty() ? std::string(".") : line);
+    }
+    EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Description"}), expected + "\n");
+}
+
+TEST_F(Package, BuildsWithoutAWarning)
+{
+    // script/package's log: configuring, building and cpack, dpkg-shlibdeps among it.
+    std::istringstream lines(readFile(PACKAGE_LOG));
+    const std::regex warning("Warning|warning:");
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(std::regex_search(line, warning)) << PACKAGE_LOG << ": " << line;
+    }
+}
+
 TEST_F(Package, DependsOnThePackagesOfEveryLibraryTheBinaryLinks)
 {
     const std::string depends = runToEnd({DPKG_DEB, "-f", deb.string(), "Depends"});
