@@ -163,10 +163,11 @@ private:
 TEST_F(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
 {
     // Laid out as Debian lays out games.
-    for (const char* path : {"usr/games/game-menu", "usr/share/applications/game-menu.desktop",
-                             "usr/share/metainfo/org.example.gamemenu.metainfo.xml",
-                             "usr/share/icons/hicolor/scalable/apps/game-menu.svg", "usr/share/man/man6/game-menu.6.gz",
-                             "usr/share/doc/game-menu/copyright", "usr/share/doc/game-menu/changelog.Debian.gz"}) {
+    for (const char* path :
+         {"usr/games/game-menu", "usr/share/applications/game-menu.desktop",
+          "usr/share/metainfo/org.example.gamemenu.metainfo.xml", "usr/share/icons/hicolor/scalable/apps/game-menu.svg",
+          "usr/share/man/man6/game-menu.6.gz", "usr/share/doc/game-menu/copyright",
+          "usr/share/doc/game-menu/changelog.Debian.gz", "usr/share/lintian/overrides/game-menu"}) {
         EXPECT_TRUE(fs::is_regular_file(root / path)) << "missing " << path;
     }
     const auto perms = fs::status(root / "usr/games/game-menu").permissions();
