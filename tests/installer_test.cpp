@@ -170,9 +170,12 @@ protected:
         const fs::path folder = prefix->onDriveC(installFolder);
         ASSERT_TRUE(fs::is_directory(folder)) << "nothing installed in " << installFolder;
         EXPECT_EQ(namesIn(folder),
-                  (std::set<std::string>{"game-menu.exe", "README.md", "LICENSE.txt", "Uninstall.exe"}));
+                  (std::set<std::string>{"game-menu.exe", "README.txt", "LICENSE.txt", "Uninstall.exe"}));
         EXPECT_TRUE(readFile(folder / "game-menu.exe") == readFile(unpackedProgram()))
             << "the installed game-menu.exe is not the zip's";
+        EXPECT_TRUE(readFile(folder / "README.txt") == readFile(unpackedProgram().parent_path() / "README.txt"))
+            << "the installed README.txt is not the zip's";
+        expectAPlayersReadme(folder);
 
         ASSERT_TRUE(fs::is_directory(prefix->onDriveC(startMenuFolder))) << "no Start-menu folder " << startMenuFolder;
         EXPECT_EQ(namesIn(prefix->onDriveC(startMenuFolder)),

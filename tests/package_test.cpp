@@ -167,10 +167,11 @@ private:
 TEST_F(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
 {
     // Laid out as Debian lays out games.
-    for (const char* path : {"usr/games/game-menu", "usr/share/applications/game-menu.desktop",
-                             "usr/share/metainfo/org.example.gamemenu.metainfo.xml",
-                             "usr/share/icons/hicolor/scalable/apps/game-menu.svg", "usr/share/man/man6/game-menu.6.gz",
-                             "usr/share/doc/game-menu/copyright", "usr/share/doc/game-menu/changelog.Debian.gz"}) {
+    for (const char* path :
+         {"usr/games/game-menu", "usr/share/applications/game-menu.desktop",
+          "usr/share/metainfo/org.example.gamemenu.metainfo.xml", "usr/share/icons/hicolor/scalable/apps/game-menu.svg",
+          "usr/share/man/man6/game-menu.6.gz", "usr/share/doc/game-menu/copyright",
+          "usr/share/doc/game-menu/changelog.Debian.gz", "usr/share/lintian/overrides/game-menu"}) {
         EXPECT_TRUE(fs::is_regular_file(root / path)) << "missing " << path;
     }
     const auto perms = fs::status(root / "usr/games/game-menu").permissions();
@@ -324,6 +325,28 @@ TEST_F(Package, ListingsNameTheMenusEntriesAsTheMenuHasThem)
         if (std::is_permutation(named->begin(), named->end(), menuEntries.begin(), menuEntries.end())) {
             EXPECT_EQ(*named, menuEntries) << file << " names the entries in another order than the menu's";
         }
+    }
+}
+
+TEST_F(Package, DescriptionIsTheBuildsTextAsWritten)
+{
+    // The summary, then the build's text a line at a time, each indented by a
+    // space (an empty one written " ."), as the control file's format wants.
+    std::string expected = GAME_MENU_SUMMARY;
+    std::istringstream lines(readFile(GAME_MENU_DESCRIPTION_FILE));
+    for (std::string line; std::getline(lines, line);) {
+        expected += "\n " + (line.empty() ? std::string(".") : line);
+    }
+    EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Description"}), expected + "\n");
+}
+
+TEST_F(Package, BuildsWithoutAWarning)
+{
+    // script/package's log: configuring, building and cpack, dpkg-shlibdeps among it.
+    std::istringstream lines(readFile(PACKAGE_LOG));
+    const std::regex warning("Warning|warning:");
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(std::regex_search(line, warning)) << PACKAGE_LOG << ": " << line;
     }
 }
 

@@ -138,7 +138,12 @@ TEST(WindowsPackage, HoldsTheProgramItsReadmeAndLicence)
             names.insert(fs::relative(e.path(), folder).string());
         }
     }
-    EXPECT_EQ(names, (std::set<std::string>{"game-menu.exe", "README.md", "LICENSE.txt"}));
+    EXPECT_EQ(names, (std::set<std::string>{"game-menu.exe", "README.txt", "LICENSE.txt"}));
+}
+
+TEST(WindowsPackage, ReadmeIsAPlayersNamingTheProgramsVersion)
+{
+    expectAPlayersReadme(unpackedProgram().parent_path());
 }
 
 TEST(WindowsPackage, ImportsOnlyDllsThatEveryWindowsHas)
@@ -172,32 +177,6 @@ TEST(WindowsPackage, ProgramIsAConsoleProgram)
     EXPECT_EQ(subsystem, 3U) << "subsystem " << subsystem << ", not the console (3, IMAGE_SUBSYSTEM_WINDOWS_CUI)";
 }
 
-// The resources of the zip's program, as Windows' resource lister wrestool (icoutils) reads them.
-std::string resource(const std::string& type, const std::string& name)
-{
-    return runToEnd({WRESTOOL, "--extract", "--raw", "--type=" + type, "--name=" + name, unpackedProgram().string()});
-}
-
-// A string of the version resource's string table: after its UTF-16 key, on
-// the next 32-bit boundary, the UTF-16 value.
-std::string versionString(const std::string& version, const std::string& key)
-{
-    std::string utf16;
-    for (const char c : key + '\0') {
-        utf16 += {c, '\0'};
-    }
-    const size_t at = version.find(utf16);
-    if (at == std::string::npos) {
-        return "(no " + key + ")";
-    }
-    std::string value;
-    for (size_t i = (at + utf16.size() + 3) / 4 * 4; i + 1 < version.size() && littleEndian(version, i, 2) != 0;
-         i += 2) {
-        value += static_cast<char>(littleEndian(version, i, 2));
-    }
-    return value;
-}
-
 TEST(WindowsPackage, ProgramCarriesItsIconVersionAndManifest)
 {
     std::set<std::string> listed;
@@ -213,7 +192,7 @@ TEST(WindowsPackage, ProgramCarriesItsIconVersionAndManifest)
               (std::set<std::string>{"--type=14 --name='GLUT_ICON'", "--type=16 --name=1", "--type=24 --name=1"}));
 
     // The icon's images: the sizes Windows shows, from the title bar's to Explorer's largest.
-    const std::string group = resource("14", "GLUT_ICON");
+    const std::string group = resource(unpackedProgram(), "14", "GLUT_ICON");
     std::set<unsigned> sizes;
     for (size_t i = 0; i < littleEndian(group, 4, 2); ++i) {
         const unsigned width = littleEndian(group, 6 + 14 * i, 1);
@@ -225,7 +204,7 @@ TEST(WindowsPackage, ProgramCarriesItsIconVersionAndManifest)
     }
 
     // Version information: the fixed numbers and the strings Explorer shows.
-    const std::string version = resource("16", "1");
+    const std::string version = resource(unpackedProgram(), "16", "1");
     const size_t fixed = version.find("\xbd\x04\xef\xfe");
     ASSERT_NE(fixed, std::string::npos) << "no VS_FIXEDFILEINFO";
     // FILEVERSION major,minor,patch,0 as two numbers of two 16-bit halves.
@@ -241,7 +220,7 @@ TEST(WindowsPackage, ProgramCarriesItsIconVersionAndManifest)
 
     // The manifest: run as the user who starts it, on every Windows from 7 on,
     // and no DPI awareness, so that Windows scales the window with the desktop.
-    const std::string manifest = resource("24", "1");
+    const std::string manifest = resource(unpackedProgram(), "24", "1");
     EXPECT_NE(manifest.find(R"(<requestedExecutionLevel level="asInvoker")"), std::string::npos) << manifest;
     const std::vector<std::pair<std::string, std::string>> supportedOS = {
         {"Windows 7", "35138b9a-5d96-4fbd-8e2d-a2440225f93a"},

@@ -1,9 +1,9 @@
 // What the Windows tests share: the zip's program as unpacked, the files of
-// Windows binary formats read, and a Wine prefix of the test's own, new for
+// Windows binary formats read, the player's readme checked, and a Wine prefix of the test's own, new for
 // each test so that Wine's first start is part of it, made under the build
 // folder on the test's X display and removed, with every Wine process in it
-// ended, when the test is done. Needs WINE, WINESERVER, WINE_PREFIXES_DIR and
-// WINDOWS_PACKAGE_DIR from the build.
+// ended, when the test is done. Needs WINE, WINESERVER, WRESTOOL,
+// WINE_PREFIXES_DIR and WINDOWS_PACKAGE_DIR from the build.
 #pragma once
 
 #include "menu_fixture.h"
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -28,6 +29,82 @@ inline std::uint32_t littleEndian(const std::string& bytes, size_t at, int size)
         value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
     }
     return value;
+}
+
+// A resource of a Windows program, as Windows' resource lister wrestool (icoutils) reads it.
+inline std::string resource(const std::filesystem::path& program, const std::string& type, const std::string& name)
+{
+    return runToEnd({WRESTOOL, "--extract", "--raw", "--type=" + type, "--name=" + name, program.string()});
+}
+
+// A string of a version resource's string table: after its UTF-16 key, on
+// the next 32-bit boundary, the UTF-16 value.
+inline std::string versionString(const std::string& version, const std::string& key)
+{
+    std::string utf16;
+    for (const char c : key + '\0') {
+        utf16 += {c, '\0'};
+    }
+    const size_t at = version.find(utf16);
+    if (at == std::string::npos) {
+        return "(no " + key + ")";
+    }
+    std::string value;
+    for (size_t i = (at + utf16.size() + 3) / 4 * 4; i + 1 < version.size() && littleEndian(version, i, 2) != 0;
+         i += 2) {
+        value += static_cast<char>(littleEndian(version, i, 2));
+    }
+    return value;
+}
+
+// The README.txt beside a folder's game-menu.exe is one for players: plain
+// ASCII in short lines with Windows' line endings, as Notepad shows it,
+// headed by the name and the version the program carries, naming the files
+// beside it that it tells of, and holding nothing for developers.
+inline void expectAPlayersReadme(const std::filesystem::path& folder)
+{
+    const std::string readme = readFile(folder / "README.txt");
+    const std::string version = versionString(resource(folder / "game-menu.exe", "16", "1"), "ProductVersion");
+    EXPECT_EQ(readme.substr(0, readme.find_first_of("\r\n")), "Game Menu " + version) << "the readme's first line";
+    EXPECT_TRUE(readme.size() >= 2 && readme.compare(readme.size() - 2, 2, "\r\n") == 0)
+        << "the readme's last line has no line ending";
+
+    // Each fault named once, at the first line that has it.
+    std::map<std::string, int> faults;
+    int line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < readme.size(); ++i) {
+        const char c = readme[i];
+        if (c == '\n') {
+            if (i == 0 || readme[i - 1] != '\r') {
+                faults.emplace("ends in LF alone, not CRLF", line);
+            }
+            if (i - lineStart > 73) {  // 72 and the CR
+                faults.emplace("is longer than 72 characters", line);
+            }
+            lineStart = i + 1;
+            ++line;
+        } else if (c == '\r') {
+            if (i + 1 == readme.size() || readme[i + 1] != '\n') {
+                faults.emplace("holds a CR that ends no line", line);
+            }
+        } else if (c < ' ' || c > '~') {
+            faults.emplace("holds a character that is not plain ASCII", line);
+        }
+    }
+    for (const auto& [fault, at] : faults) {
+        ADD_FAILURE() << "README.txt: line " << at << " " << fault << " (the first line that does)";
+    }
+
+    for (const char* file : {"game-menu.exe", "LICENSE.txt"}) {
+        EXPECT_NE(readme.find(file), std::string::npos) << "the readme does not name " << file;
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / file)) << "no " << file << " beside the readme";
+    }
+    // What the developers' README.md tells of: the scripts, the build, the tests, links into docs/.
+    for (const char* developers : {"script/", "cmake", "ctest", "apt ", "docs/", ".md", "]("}) {
+        EXPECT_TRUE(readme.find(developers) == std::string::npos)
+            << "the readme holds \"" << developers << "\", which is for developers";
+    }
 }
 
 // The program of the zip, as the windows.zip_unpacks test unpacked it.
