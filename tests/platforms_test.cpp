@@ -5,11 +5,19 @@
 //   through Xwayland (rootless, so frames are read from the window);
 // - Windows: the game-menu.exe of the zip script/windows makes, its imports,
 //   PE header and resources read, and the program run under Wine in a private
-//   Xvfb and a Wine prefix of its own (when the build is told where the zip is).
+//   Xvfb and a Wine prefix of its own (when the build is told where the zip is);
+// - arm64 (Raspberry Pi OS, Debian arm64): the program of the package
+//   script/arm64 makes, run under qemu's emulation in a private Xvfb (when the
+//   build is told where the package is).
 #include "menu_fixture.h"
 
 #ifdef WINDOWS_PACKAGE_DIR
 #include "wine.h"
+#endif
+#ifdef ARM64_DEB
+#include "arm64.h"
+
+#include <unistd.h>
 #endif
 
 #include <cctype>
@@ -22,8 +30,8 @@
 namespace {
 
 using namespace menu;
-#ifdef WINDOWS_PACKAGE_DIR
-namespace fs = std::filesystem;  // the Windows tests' alone
+#if defined(WINDOWS_PACKAGE_DIR) || defined(ARM64_DEB)
+namespace fs = std::filesystem;  // the Windows and arm64 tests' alone
 #endif
 
 class OnPlatform;
@@ -35,17 +43,28 @@ struct Platform {
     // cppcheck-suppress unusedStructMember
     void (OnPlatform::*prepare)();
     milliseconds exitLimit;  // from WM_DELETE_WINDOW to the end of the process
+    // Whether the process started is the program itself, whose CPU time is
+    // read; under Wine it is the launcher that starts the program.
+    // cppcheck-suppress unusedStructMember
+    bool startsTheProgram;
 };
 
 class OnPlatform : public Menu, public ::testing::WithParamInterface<Platform> {
 protected:
     void SetUp() override { (this->*GetParam().prepare)(); }
 
-#ifdef WINDOWS_PACKAGE_DIR
+#if defined(WINDOWS_PACKAGE_DIR) || defined(ARM64_DEB)
     void TearDown() override
     {
         Menu::TearDown();
+#ifdef WINDOWS_PACKAGE_DIR
         winePrefix.reset();
+#endif
+#ifdef ARM64_DEB
+        if (!unpacked.empty()) {
+            fs::remove_all(unpacked);
+        }
+#endif
     }
 #endif
 
@@ -76,9 +95,33 @@ public:
         onWayland();
         underWine();
     }
+#endif
 
+#ifdef ARM64_DEB
+    // A private X server; the arm64 program of script/arm64's package,
+    // unpacked, run under qemu.
+    void underQemu()
+    {
+        unpacked = fs::temp_directory_path() / ("game-menu-arm64-" + std::to_string(getpid()));
+        fs::remove_all(unpacked);
+        fs::create_directories(unpacked);
+        runToEnd({DPKG_DEB, "-x", ARM64_DEB, unpacked.string()});
+        binary = (unpacked / "usr/games/game-menu").string();
+        wrapper = arm64::launcher;
+        startTimeout = arm64::startTimeout;
+        frameTimeout = arm64::frameTimeout;
+        exitTimeout = arm64::exitTimeout;
+    }
+#endif
+
+#if defined(WINDOWS_PACKAGE_DIR) || defined(ARM64_DEB)
 private:
+#endif
+#ifdef WINDOWS_PACKAGE_DIR
     std::unique_ptr<WinePrefix> winePrefix;
+#endif
+#ifdef ARM64_DEB
+    fs::path unpacked;  // the arm64 package's files
 #endif
 };
 
@@ -96,6 +139,17 @@ TEST_P(OnPlatform, ResizedTo1280x960StretchesTheLayoutWhileGlyphsKeepTheirSize)
     expectFrame(doubled, redraw(doubled), std::string(GetParam().name) + "-redrawn-at-1280x960");
 }
 
+TEST_P(OnPlatform, DrawsNothingAndUsesNoCpuWhileNothingHappens)
+{
+    start();
+    ASSERT_TRUE(desktop->waitForNoFrame(milliseconds(250), frameTimeout)) << "still drawing after start-up";
+    const long before = program->cpuTicks();
+    EXPECT_FALSE(desktop->waitForFrame(milliseconds(1000))) << "drew a frame nobody asked for";
+    if (GetParam().startsTheProgram) {
+        EXPECT_LE(program->cpuTicks() - before, 1) << "CPU clock ticks used over 1 s of quiet";
+    }
+}
+
 TEST_P(OnPlatform, ClosingTheWindowEndsTheProcessWithStatus0)
 {
     start();
@@ -105,12 +159,15 @@ TEST_P(OnPlatform, ClosingTheWindowEndsTheProcessWithStatus0)
 
 std::vector<Platform> platforms()
 {
-    std::vector<Platform> all = {{"wayland", &OnPlatform::onWayland, exitLimit}};
+    std::vector<Platform> all = {{"wayland", &OnPlatform::onWayland, exitLimit, true}};
 #ifdef WINDOWS_PACKAGE_DIR
     // Measured: about 2 s. As the window goes, Wine's X11 driver waits up to
     // 2 s for a window manager to mark it withdrawn (WM_STATE), and Xvfb has none.
-    all.push_back({"wine", &OnPlatform::underWine, milliseconds(5000)});
-    all.push_back({"wine_on_wayland", &OnPlatform::underWineOnWayland, exitLimit});
+    all.push_back({"wine", &OnPlatform::underWine, milliseconds(5000), false});
+    all.push_back({"wine_on_wayland", &OnPlatform::underWineOnWayland, exitLimit, false});
+#endif
+#ifdef ARM64_DEB
+    all.push_back({"arm64", &OnPlatform::underQemu, exitLimit, true});
 #endif
     return all;
 }
