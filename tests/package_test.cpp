@@ -1,8 +1,14 @@
 // The Debian package as a user gets it: unpacked into a scratch root, its
 // files and dependency fields checked, the unpacked binary run to show the
 // menu, and its listings read by the desktops' own tools: the software
-// centres' compose step and GNOME's applications menu.
+// centres' compose step and GNOME's applications menu. Each test reads this
+// machine's package (script/package's) and, when the build is told where it
+// is, the arm64 one of script/arm64, whose program runs under qemu.
 #include "menu_fixture.h"
+
+#ifdef ARM64_DEB
+#include "arm64.h"
+#endif
 
 // gnome-menus keeps its API behind this promise.
 #define GMENU_I_KNOW_THIS_IS_UNSTABLE
@@ -23,35 +29,84 @@ namespace {
 using namespace menu;
 namespace fs = std::filesystem;
 
-class Package : public Menu {
-protected:
-    static void SetUpTestSuite()
-    {
-        std::vector<fs::path> debs;
-        for (const auto& e : fs::directory_iterator(PACKAGE_DIR)) {
-            if (e.path().extension() == ".deb") {
-                debs.push_back(e.path());
-            }
+// A package the tests read, what it must say of itself, and how its program runs here.
+// The members are read through GoogleTest's GetParam, which cppcheck does not follow.
+struct Build {
+    // cppcheck-suppress unusedStructMember
+    const char* architecture;  // Debian's name, in the Architecture field and the file name
+    // cppcheck-suppress unusedStructMember
+    const char* location;  // the package, or the folder holding it alone
+    // cppcheck-suppress unusedStructMember
+    const char* multiarch;  // the folder of the architecture's libraries, /usr/lib/<multiarch>
+    // cppcheck-suppress unusedStructMember
+    const char* machine;  // the program's machine as readelf names it; nullptr: the build's program's
+    // cppcheck-suppress unusedStructMember
+    bool emulated;  // run under qemu
+};
+
+std::vector<Build> builds()
+{
+    std::vector<Build> all = {{ARCHITECTURE, PACKAGE_DIR, MULTIARCH, nullptr, false}};
+#ifdef ARM64_DEB
+    all.push_back({"arm64", ARM64_DEB, "aarch64-linux-gnu", "AArch64", true});
+#endif
+    return all;
+}
+
+// The machine an ELF file is for, as readelf names it ("AArch64", "Advanced Micro Devices X86-64").
+std::string machineOf(const std::string& file)
+{
+    std::istringstream header(runToEnd({READELF, "-hW", file}));
+    for (std::string line; std::getline(header, line);) {
+        const auto at = line.find("Machine:");
+        if (at != std::string::npos) {
+            return line.substr(line.find_first_not_of(' ', at + 8));
         }
-        ASSERT_EQ(debs.size(), 1U) << "expected one package in " << PACKAGE_DIR;
-        deb = debs.front();
+    }
+    return "(no machine in the header of " + file + ")";
+}
+
+class Package : public Menu, public ::testing::WithParamInterface<Build> {
+protected:
+    void SetUp() override
+    {
+        deb = GetParam().location;
+        if (fs::is_directory(deb)) {
+            std::vector<fs::path> debs;
+            for (const auto& e : fs::directory_iterator(deb)) {
+                if (e.path().extension() == ".deb") {
+                    debs.push_back(e.path());
+                }
+            }
+            ASSERT_EQ(debs.size(), 1U) << "expected one package in " << deb;
+            deb = debs.front();
+        }
+        ASSERT_TRUE(fs::is_regular_file(deb)) << "no package " << deb;
         scratch = fs::temp_directory_path() / ("game-menu-package-" + std::to_string(getpid()));
         root = scratch / "root";
         fs::remove_all(scratch);
         fs::create_directories(root);
         runToEnd({DPKG_DEB, "-x", deb.string(), root.string()});
+#ifdef ARM64_DEB
+        if (GetParam().emulated) {
+            wrapper = arm64::launcher;
+            startTimeout = arm64::startTimeout;
+            frameTimeout = arm64::frameTimeout;
+            exitTimeout = arm64::exitTimeout;
+        }
+#endif
     }
 
-    static void TearDownTestSuite() { fs::remove_all(scratch); }
+    void TearDown() override
+    {
+        Menu::TearDown();
+        fs::remove_all(scratch);
+    }
 
-    static fs::path deb;
-    static fs::path scratch;  // holds root and what the tools make from it
-    static fs::path root;     // the unpacked package
+    fs::path deb;
+    fs::path scratch;  // holds root and what the tools make from it
+    fs::path root;     // the unpacked package
 };
-
-fs::path Package::deb;
-fs::path Package::scratch;
-fs::path Package::root;
 
 const std::string componentId = "org.example.gamemenu";
 const std::string desktopId = "game-menu.desktop";
@@ -164,7 +219,7 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST_F(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
+TEST_P(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
 {
     // Laid out as Debian lays out games.
     for (const char* path :
@@ -179,6 +234,8 @@ TEST_F(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
     EXPECT_FALSE(fs::exists(root / "usr/bin")) << "a game's program belongs in /usr/games";
     EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Package"}), "game-menu\n");
     EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Section"}), "games\n");
+    const std::string description = runToEnd({DPKG_DEB, "-f", deb.string(), "Description"});
+    EXPECT_NE(description.find("A 640x480 window titled \"Game Menu\" that shows"), std::string::npos) << description;
 }
 
 // The menu's entries as a listing names them: the list after "the entries ",
@@ -286,7 +343,7 @@ std::string manText(const std::string& troff)
     return words(text);
 }
 
-TEST_F(Package, ListingsNameTheMenusEntriesAsTheMenuHasThem)
+TEST_P(Package, ListingsNameTheMenusEntriesAsTheMenuHasThem)
 {
     std::vector<std::string> menuEntries;
     std::transform(labels.begin(), labels.end(), std::back_inserter(menuEntries),
@@ -328,7 +385,7 @@ TEST_F(Package, ListingsNameTheMenusEntriesAsTheMenuHasThem)
     }
 }
 
-TEST_F(Package, DescriptionIsTheBuildsTextAsWritten)
+TEST_P(Package, DescriptionIsTheBuildsTextAsWritten)
 {
     // The summary, then the build's text a line at a time, each indented by a
     // space (an empty one written " ."), as the control file's format wants.
@@ -340,7 +397,7 @@ TEST_F(Package, DescriptionIsTheBuildsTextAsWritten)
     EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Description"}), expected + "\n");
 }
 
-TEST_F(Package, BuildsWithoutAWarning)
+TEST_P(Package, BuildsWithoutAWarning)
 {
     // script/package's log: configuring, building and cpack, dpkg-shlibdeps among it.
     std::istringstream lines(readFile(PACKAGE_LOG));
@@ -350,7 +407,16 @@ TEST_F(Package, BuildsWithoutAWarning)
     }
 }
 
-TEST_F(Package, DependsOnThePackagesOfEveryLibraryTheBinaryLinks)
+TEST_P(Package, IsLabelledWithTheArchitectureItsProgramIsFor)
+{
+    const std::string architecture = GetParam().architecture;
+    EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Architecture"}), architecture + "\n");
+    EXPECT_NE(deb.filename().string().find("_" + architecture + ".deb"), std::string::npos) << deb;
+    const std::string machine = GetParam().machine != nullptr ? GetParam().machine : machineOf(GAME_MENU_BINARY);
+    EXPECT_EQ(machineOf((root / "usr/games/game-menu").string()), machine);
+}
+
+TEST_P(Package, DependsOnThePackagesOfEveryLibraryTheBinaryLinks)
 {
     const std::string depends = runToEnd({DPKG_DEB, "-f", deb.string(), "Depends"});
     std::istringstream dynamic(runToEnd({READELF, "-dW", (root / "usr/games/game-menu").string()}));
@@ -362,8 +428,11 @@ TEST_F(Package, DependsOnThePackagesOfEveryLibraryTheBinaryLinks)
         }
         ++libraries;
         const std::string soname = line.substr(open + 17, line.find(']', open) - open - 17);
-        // The package this machine installed the library from, as dpkg-shlibdeps finds it.
-        const std::string owner = runToEnd({DPKG_QUERY, "--search", "*/" + soname});
+        // The package this machine installed the library from for the
+        // package's architecture, as dpkg-shlibdeps finds it (not a cross
+        // compiler's copy, nor another architecture's).
+        const std::string owner =
+            runToEnd({DPKG_QUERY, "--search", std::string("*/") + GetParam().multiarch + "/" + soname});
         const std::string package = owner.substr(0, owner.find_first_of(":,"));
         EXPECT_NE(depends.find(package), std::string::npos)
             << soname << " comes from " << package << ", which Depends does not name: " << depends;
@@ -372,23 +441,23 @@ TEST_F(Package, DependsOnThePackagesOfEveryLibraryTheBinaryLinks)
     EXPECT_NE(depends.find("libglut3.12 (>= "), std::string::npos) << "no versioned dependency: " << depends;
 }
 
-TEST_F(Package, UnpackedProgramShowsTheMenu)
+TEST_P(Package, UnpackedProgramShowsTheMenu)
 {
     binary = (root / "usr/games/game-menu").string();
     start();
     expectTheMenuAt640x480("packaged");
 }
 
-TEST_F(Package, UnpackedProgramShowsTheMenuOnAWaylandDesktop)
+TEST_P(Package, UnpackedProgramShowsTheMenuOnAWaylandDesktop)
 {
     server = std::make_unique<Weston>();
-    startTimeout = milliseconds(20000);
+    startTimeout = std::max(startTimeout, milliseconds(20000));
     binary = (root / "usr/games/game-menu").string();
     start();
     expectTheMenuAt640x480("packaged-on-wayland");
 }
 
-TEST_F(Package, ComposesIntoTheSoftwareCentreCatalogueWithItsIconAndLaunchable)
+TEST_P(Package, ComposesIntoTheSoftwareCentreCatalogueWithItsIconAndLaunchable)
 {
     // The software centres' catalogue step, as a distribution runs it on a package.
     const fs::path out = scratch / "catalogue";
@@ -432,7 +501,7 @@ TEST_F(Package, ComposesIntoTheSoftwareCentreCatalogueWithItsIconAndLaunchable)
     }
 }
 
-TEST_F(Package, DesktopMenuFilesItUnderGamesAndItsCommandShowsTheMenu)
+TEST_P(Package, DesktopMenuFilesItUnderGamesAndItsCommandShowsTheMenu)
 {
     // GNOME's applications menu read by gnome-menus, the library behind the
     // menus of GNOME Classic and GNOME Flashback, with the package's share
@@ -477,5 +546,8 @@ TEST_F(Package, DesktopMenuFilesItUnderGamesAndItsCommandShowsTheMenu)
     start(args);
     expectTheMenuAt640x480("from-the-desktop-menu");
 }
+
+INSTANTIATE_TEST_SUITE_P(Packages, Package, ::testing::ValuesIn(builds()),
+                         [](const auto& info) { return std::string(info.param.architecture); });
 
 }  // namespace

@@ -7,11 +7,19 @@
 // - a VNC remote desktop's X server, Xtigervnc;
 // - Windows: the game-menu.exe of the zip script/windows makes, its imports,
 //   PE header and resources read, and the program run under Wine in a private
-//   Xvfb and a Wine prefix of its own (when the build is told where the zip is).
+//   Xvfb and a Wine prefix of its own (when the build is told where the zip is);
+// - arm64 (Raspberry Pi OS, Debian arm64): the program of the package
+//   script/arm64 makes, run under qemu's emulation in a private Xvfb (when the
+//   build is told where the package is).
 #include "menu_fixture.h"
 
 #ifdef WINDOWS_PACKAGE_DIR
 #include "wine.h"
+#endif
+#ifdef ARM64_DEB
+#include "arm64.h"
+
+#include <unistd.h>
 #endif
 
 #include <cctype>
@@ -24,8 +32,8 @@
 namespace {
 
 using namespace menu;
-#ifdef WINDOWS_PACKAGE_DIR
-namespace fs = std::filesystem;  // the Windows tests' alone
+#if defined(WINDOWS_PACKAGE_DIR) || defined(ARM64_DEB)
+namespace fs = std::filesystem;  // the Windows and arm64 tests' alone
 #endif
 
 class OnPlatform;
@@ -43,6 +51,10 @@ struct Platform {
     milliseconds startTimeout;  // from start to the window
     // cppcheck-suppress unusedStructMember
     milliseconds exitLimit;  // from WM_DELETE_WINDOW to the end of the process
+    // Whether the process started is the program itself, whose CPU time is
+    // read; under Wine it is the launcher that starts the program.
+    // cppcheck-suppress unusedStructMember
+    bool startsTheProgram;
 };
 
 template <typename Server> std::unique_ptr<DisplayServer> start()
@@ -61,14 +73,23 @@ protected:
         }
     }
 
-#ifdef WINDOWS_PACKAGE_DIR
+#if defined(WINDOWS_PACKAGE_DIR) || defined(ARM64_DEB)
     void TearDown() override
     {
         Menu::TearDown();
+#ifdef WINDOWS_PACKAGE_DIR
         winePrefix.reset();
+#endif
+#ifdef ARM64_DEB
+        if (!unpacked.empty()) {
+            fs::remove_all(unpacked);
+        }
+#endif
     }
 
 public:
+#endif
+#ifdef WINDOWS_PACKAGE_DIR
     // A new Wine prefix on the test's X server; the program of the zip
     // started with DISPLAY cleared.
     void underWine()
@@ -81,9 +102,34 @@ public:
         // Wine's X11 driver may draw a frame, then another, further apart than on X.
         quietGap = milliseconds(2000);
     }
+#endif
 
+#ifdef ARM64_DEB
+    // A private X server; the arm64 program of script/arm64's package,
+    // unpacked, run under qemu.
+    void underQemu()
+    {
+        unpacked = fs::temp_directory_path() / ("game-menu-arm64-" + std::to_string(getpid()));
+        fs::remove_all(unpacked);
+        fs::create_directories(unpacked);
+        runToEnd({DPKG_DEB, "-x", ARM64_DEB, unpacked.string()});
+        binary = (unpacked / "usr/games/game-menu").string();
+        wrapper = arm64::launcher;
+        startTimeout = arm64::startTimeout;
+        frameTimeout = arm64::frameTimeout;
+        exitTimeout = arm64::exitTimeout;
+        quietGap = milliseconds(3000);
+    }
+#endif
+
+#if defined(WINDOWS_PACKAGE_DIR) || defined(ARM64_DEB)
 private:
+#endif
+#ifdef WINDOWS_PACKAGE_DIR
     std::unique_ptr<WinePrefix> winePrefix;
+#endif
+#ifdef ARM64_DEB
+    fs::path unpacked;  // the arm64 package's files
 #endif
 };
 
@@ -101,6 +147,17 @@ TEST_P(OnPlatform, ResizedTo1280x960StretchesTheLayoutWhileGlyphsKeepTheirSize)
     expectMenuFrame(doubled, redraw(doubled), glyphs, std::string(GetParam().name) + "-redrawn-at-1280x960");
 }
 
+TEST_P(OnPlatform, DrawsNothingAndUsesNoCpuWhileNothingHappens)
+{
+    start();
+    ASSERT_TRUE(desktop->waitForNoFrame(milliseconds(250), frameTimeout)) << "still drawing after start-up";
+    const long before = program->cpuTicks();
+    EXPECT_FALSE(desktop->waitForFrame(milliseconds(1000))) << "drew a frame nobody asked for";
+    if (GetParam().startsTheProgram) {
+        EXPECT_LE(program->cpuTicks() - before, 1) << "CPU clock ticks used over 1 s of quiet";
+    }
+}
+
 TEST_P(OnPlatform, ClosingTheWindowEndsTheProcessWithStatus0)
 {
     start();
@@ -112,15 +169,18 @@ std::vector<Platform> platforms()
 {
     // Xwayland starts with the first X connection, the font reference's.
     const milliseconds xwaylandStart(20000);
-    std::vector<Platform> all = {{"xvfb", start<Xvfb>, nullptr, defaultTimeout, exitLimit},
-                                 {"wayland", start<Weston>, nullptr, xwaylandStart, exitLimit},
-                                 {"vnc", start<Xtigervnc>, nullptr, defaultTimeout, exitLimit}};
+    std::vector<Platform> all = {{"xvfb", start<Xvfb>, nullptr, defaultTimeout, exitLimit, true},
+                                 {"wayland", start<Weston>, nullptr, xwaylandStart, exitLimit, true},
+                                 {"vnc", start<Xtigervnc>, nullptr, defaultTimeout, exitLimit, true}};
 #ifdef WINDOWS_PACKAGE_DIR
     // Measured: about 2 s. As the window goes, Wine's X11 driver waits up to
     // 2 s for a window manager to mark it withdrawn (WM_STATE), and Xvfb has none.
-    all.push_back({"wine", start<Xvfb>, &OnPlatform::underWine, milliseconds(30000), milliseconds(5000)});
+    all.push_back({"wine", start<Xvfb>, &OnPlatform::underWine, milliseconds(30000), milliseconds(5000), false});
     // Wine on the Wayland desktop, whose window manager Wine works with.
-    all.push_back({"wine_on_wayland", start<Weston>, &OnPlatform::underWine, milliseconds(30000), exitLimit});
+    all.push_back({"wine_on_wayland", start<Weston>, &OnPlatform::underWine, milliseconds(30000), exitLimit, false});
+#endif
+#ifdef ARM64_DEB
+    all.push_back({"arm64", start<Xvfb>, &OnPlatform::underQemu, arm64::startTimeout, exitLimit, true});
 #endif
     return all;
 }
