@@ -5,9 +5,9 @@
 // the font's height), so the floor hands OpenGL the same work the menu does.
 //
 //   floor-glyphs OUTPUT.h
+#include "font_reference.h"
 #include "harness.h"
 #include "menu.h"
-#include "font_reference.h"
 
 #include <GL/freeglut.h>
 

@@ -27,7 +27,7 @@ std::map<std::string, Glyphs> renderText(const std::string& display, const std::
                                          const std::vector<std::string>& texts);
 
 // That font, as freeglut's calls take it.
-void* freeglutFont(const std::string& font);
+void* freeglutFont(const std::string& name);
 
 // The height of that font's bitmaps, in rows.
 int bitmapHeight(const std::string& display, const std::string& font);

@@ -99,11 +99,10 @@ inline std::string menuDifference(const Image& expected, const Image& seen, cons
              << expected.height << "\n";
         return says.str();
     }
-    std::vector<Box> boxes;
+    std::vector<Box> boxes(labels.size());
+    std::transform(labels.begin(), labels.end(), boxes.begin(),
+                   [&](const Label& label) { return boxOf(label, expected.width, expected.height, glyphs); });
     std::vector<long> differing(labels.size(), 0);
-    for (const Label& label : labels) {
-        boxes.push_back(boxOf(label, expected.width, expected.height, glyphs));
-    }
     long background = 0;
     Box where{seen.width, seen.height, -1, -1};  // of the background's differences
     for (int y = 0; y < seen.height; ++y) {

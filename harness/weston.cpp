@@ -15,6 +15,19 @@
 #include <stdexcept>
 
 namespace harness {
+namespace {
+
+// Kills weston with the Xwayland and the shell it started, its process group.
+void killGroup(pid_t& pid)
+{
+    if (pid > 0) {
+        ::kill(-pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+}
+
+}  // namespace
 
 Weston::Weston()
 {
@@ -51,7 +64,7 @@ Weston::Weston()
         if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
             display_ = text.substr(at + marker.size(), text.find('\n', at) - at - marker.size());
         } else if (deadline.expired() || waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            kill();
+            killGroup(pid_);
             throw std::runtime_error("weston (" HARNESS_WESTON ") named no X display within 10 s; its log:\n" + text);
         } else {
             // weston offers nothing to wait on before it listens: poll its log.
@@ -63,18 +76,14 @@ Weston::Weston()
 
 Weston::~Weston()
 {
-    kill();
+    killGroup(pid_);
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
 }
 
 void Weston::kill()
 {
-    if (pid_ > 0) {
-        ::kill(-pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
+    killGroup(pid_);
 }
 
 }  // namespace harness

@@ -11,7 +11,7 @@ Xtigervnc::Xtigervnc()
 
 Xtigervnc::~Xtigervnc()
 {
-    kill();
+    killAndWait(pid_);
 }
 
 void Xtigervnc::kill()

@@ -9,7 +9,7 @@ Xvfb::Xvfb(const std::string& screen)
 
 Xvfb::~Xvfb()
 {
-    kill();
+    killAndWait(pid_);
 }
 
 void Xvfb::kill()

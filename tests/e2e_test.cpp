@@ -72,10 +72,9 @@ TEST_P(MenuResized, StretchesTheLayoutWhileGlyphsKeepTheirSize)
     // resizeTo fails unless the window settles on the menu laid out for this size.
     const Image frame = resizeTo(size.width, size.height);
     // Where the labels stand apart, each label's box holds the same glyphs as at 640x480.
-    std::vector<Box> boxes;
-    for (const Label& label : labels) {
-        boxes.push_back(boxOf(label, size.width, size.height, glyphs));
-    }
+    std::vector<Box> boxes(labels.size());
+    std::transform(labels.begin(), labels.end(), boxes.begin(),
+                   [&](const Label& label) { return boxOf(label, size.width, size.height, glyphs); });
     for (size_t i = 0; i < labels.size(); ++i) {
         const Box& box = boxes[i];
         const bool apart = std::none_of(boxes.begin(), boxes.end(), [&](const Box& other) {

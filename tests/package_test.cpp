@@ -256,8 +256,8 @@ std::optional<std::vector<std::string>> entriesNamed(const std::string& text)
         }
         item.clear();
     };
-    std::istringstream words(text.substr(at + lead.size()));
-    for (std::string word; words >> word;) {
+    std::istringstream after(text.substr(at + lead.size()));
+    for (std::string word; after >> word;) {
         if (word == "and") {
             endItem();
             continue;

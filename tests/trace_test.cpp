@@ -203,8 +203,8 @@ TEST_F(Traced, AsksForADoubleBufferedRgbaWindowAndNoOtherBuffer)
         EXPECT_TRUE(has("GLX_DOUBLEBUFFER")) << "asks for a single-buffered window, not GLUT_DOUBLE: " << request;
         EXPECT_TRUE(has("GLX_RED_SIZE") && has("GLX_GREEN_SIZE") && has("GLX_BLUE_SIZE"))
             << "asks for no RGB colour, not GLUT_RGB: " << request;
-        for (const auto& [name, value] : attributes) {
-            if (asked.count(name) != 0 || (name == "GLX_RENDER_TYPE" && value == "GLX_RGBA_BIT")) {
+        for (const auto& [name, given] : attributes) {
+            if (asked.count(name) != 0 || (name == "GLX_RENDER_TYPE" && given == "GLX_RGBA_BIT")) {
                 continue;
             }
             if (name == "GLX_RENDER_TYPE") {
@@ -213,7 +213,7 @@ TEST_F(Traced, AsksForADoubleBufferedRgbaWindowAndNoOtherBuffer)
                 const auto buffer = buffers.find(name);
                 ADD_FAILURE() << "asks for "
                               << (buffer != buffers.end() ? buffer->second : "what GLUT_DOUBLE | GLUT_RGB does not")
-                              << " with " << name << " = " << value << ": " << request;
+                              << " with " << name << " = " << given << ": " << request;
             }
         }
     }
