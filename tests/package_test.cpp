@@ -44,6 +44,12 @@ struct Build {
     bool emulated;  // run under qemu
 };
 
+// Failing cases name the package's architecture rather than the row's bytes.
+void PrintTo(const Build& build, std::ostream* out)
+{
+    *out << build.architecture;
+}
+
 std::vector<Build> builds()
 {
     std::vector<Build> all = {{ARCHITECTURE, PACKAGE_DIR, MULTIARCH, nullptr, false}};
