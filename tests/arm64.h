@@ -24,5 +24,7 @@ inline const std::vector<std::string> launcher = {QEMU_AARCH64};
 constexpr milliseconds startTimeout{30000};
 constexpr milliseconds frameTimeout{20000};
 constexpr milliseconds exitTimeout{10000};
+// A frame under emulation can come more than half a second after the last.
+constexpr milliseconds quietGap{3000};
 
 }  // namespace menu::arm64

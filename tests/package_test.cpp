@@ -98,6 +98,7 @@ protected:
             wrapper = arm64::launcher;
             startTimeout = arm64::startTimeout;
             frameTimeout = arm64::frameTimeout;
+            quietGap = arm64::quietGap;
             exitTimeout = arm64::exitTimeout;
         }
 #endif

@@ -118,7 +118,7 @@ public:
         startTimeout = arm64::startTimeout;
         frameTimeout = arm64::frameTimeout;
         exitTimeout = arm64::exitTimeout;
-        quietGap = milliseconds(3000);
+        quietGap = arm64::quietGap;
     }
 #endif
 
