@@ -13,6 +13,7 @@
 //   menu-bench [--pairs N] [--check] [--raw FILE] FLOOR MENU
 //              [--menu TITLE FRAME COMMAND [ARG...]]
 #include "harness.h"
+#include "statistics.h"
 
 #include <X11/Xutil.h>
 #include <sched.h>
@@ -32,6 +33,7 @@
 #include <string>
 #include <vector>
 
+using namespace bench;
 using namespace harness;
 namespace fs = std::filesystem;
 
@@ -236,59 +238,6 @@ double redrawInstructions(const Program& program, const WindowSize& size)
     return perFrame[perFrame.size() / 2];
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// A distribution-free 95% interval for the median of these values, from
-// their order statistics: with n values, the k-th smallest to the k-th
-// largest, k the largest with P(Binomial(n, 1/2) < k) <= 2.5%. It covers the
-// median at least 95% of the time whatever the distribution. Under six values
-// no k qualifies: there is none.
-// cppcheck does not see the members read through std::optional.
-struct Interval {
-    // cppcheck-suppress unusedStructMember
-    double low;
-    // cppcheck-suppress unusedStructMember
-    double high;
-};
-
-std::optional<Interval> medianInterval(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    double below = 0;  // P(X < k) for X ~ Binomial(n, 1/2), its terms summed from logs
-    size_t k = 0;
-    const auto count = static_cast<double>(n);
-    for (size_t j = 0; j < n; ++j) {
-        const auto at = static_cast<double>(j);
-        const double term = std::exp(std::lgamma(count + 1) - std::lgamma(at + 1) - std::lgamma(count - at + 1) -
-                                     count * std::log(2.0));
-        if (below + term > 0.025) {
-            break;
-        }
-        below += term;
-        k = j + 1;
-    }
-    if (k == 0) {
-        return std::nullopt;
-    }
-    return Interval{values[k - 1], values[n - k]};
-}
-
-// How far single pairs scatter: the median absolute deviation from the
-// median, scaled by 1.4826 to read as a standard deviation.
-double spread(const std::vector<double>& values)
-{
-    const double m = median(values);
-    std::vector<double> deviations(values.size());
-    std::transform(values.begin(), values.end(), deviations.begin(), [m](double v) { return std::abs(v - m); });
-    return 1.4826 * median(deviations);
-}
-
 std::vector<double> valuesOf(const std::vector<Pair>& pairs, Run Pair::*program, double Run::*field)
 {
     std::vector<double> values(pairs.size());
@@ -298,18 +247,13 @@ std::vector<double> valuesOf(const std::vector<Pair>& pairs, Run Pair::*program,
 
 std::vector<double> ratiosOf(const std::vector<Pair>& pairs, double Run::*field)
 {
-    std::vector<double> ratios(pairs.size());
-    std::transform(pairs.begin(), pairs.end(), ratios.begin(), [&](const Pair& p) {
-        return p.floor.*field == 0 ? (p.menu.*field == 0 ? 1.0 : HUGE_VAL) : p.menu.*field / p.floor.*field;
-    });
-    return ratios;
+    return ratios(valuesOf(pairs, &Pair::floor, field), valuesOf(pairs, &Pair::menu, field));
 }
 
 // Whether a timing's interval lies wholly on one side of its target.
 bool clears(const std::vector<Pair>& pairs, const Figure& f)
 {
-    const auto i = medianInterval(ratiosOf(pairs, f.field));
-    return i && (i->high <= f.limit || i->low > f.limit);
+    return intervalClears(ratiosOf(pairs, f.field), f.limit);
 }
 
 // The interval as text: "low-high", or why there is none.
