@@ -2,11 +2,11 @@
 
 #include "harness.h"
 
-#include <X11/Xutil.h>
 #include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +24,13 @@ namespace {
 constexpr milliseconds quietInterval{1000};
 constexpr int redrawsUnderCallgrind = 10;
 constexpr milliseconds underCallgrind{30000};
+// How long a window must go without drawing before what it drew for a step
+// under callgrind counts as done.
+constexpr milliseconds settled{250};
+
+// The timed runs' screen is the menu's window size, so that reading all of
+// it costs what reading the window would.
+const char* const timedScreen = "640x480x24";
 
 double msSince(Clock::time_point start)
 {
@@ -35,52 +42,31 @@ double msSince(Clock::time_point start)
     throw std::runtime_error(program.name + " " + what);
 }
 
-// Whether any pixel of the window's on-screen part is lit, read from the root
-// window, since the toolkit may place the window partly off screen.
-bool anyLit(Display* dpy, Window w)
+// Whether a frame has any lit pixel.
+bool anyLit(const Image& frame)
 {
-    XWindowAttributes a{};
-    XGetWindowAttributes(dpy, w, &a);
-    const int x = std::max(a.x, 0);
-    const int y = std::max(a.y, 0);
-    const int width = std::min(a.x + a.width, WidthOfScreen(a.screen)) - x;
-    const int height = std::min(a.y + a.height, HeightOfScreen(a.screen)) - y;
-    XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (image == nullptr) {
-        throw std::runtime_error("cannot read the screen");
-    }
-    bool lit = false;
-    for (int row = 0; row < height && !lit; ++row) {
-        for (int column = 0; column < width && !lit; ++column) {
-            lit = (XGetPixel(image, column, row) & 0xffffff) != 0;
-        }
-    }
-    XDestroyImage(image);
-    return lit;
+    return std::any_of(frame.pixels.begin(), frame.pixels.end(), [](std::uint32_t p) { return p != 0; });
 }
 
 }  // namespace
 
 Run measure(const Program& program)
 {
-    const Xvfb xvfb;
+    const Xvfb xvfb(timedScreen);
     Desktop desktop(xvfb.display());
     const auto started = Clock::now();
     Process process(program.command, {"DISPLAY=" + xvfb.display()});
     const Window window = waitForWindowOf(desktop, process, program.title);
     desktop.watch(window);
-    for (;;) {
-        desktop.forgetFrames();
-        if (anyLit(desktop.display(), window)) {
-            break;
-        }
-        if (!desktop.waitForFrame()) {
-            fail(program, "drew nothing within 5 s");
-        }
-    }
+    // The screen is read, not the window, which the toolkit may leave partly
+    // off screen where it cannot be read; the window is the only one on the
+    // black root, so any lit pixel is the program's.
+    const Image screen = desktop.waitForFrameThat(DefaultRootWindow(desktop.display()), anyLit);
     Run run;
     run.firstFrameMs = msSince(started);
+    if (!anyLit(screen)) {
+        fail(program, "drew nothing within 5 s");
+    }
 
     if (!desktop.waitForNoFrame(milliseconds(250))) {
         fail(program, "kept drawing after its first frame");
@@ -166,16 +152,23 @@ double redrawInstructions(const Program& program, const WindowSize& size, const 
         const Window window = waitForWindowOf(desktop, process, program.title, milliseconds(60000));
         desktop.watch(window);
         desktop.move(window, 0, 0);
-        const auto frameAfter = [&](const std::function<void()>& action, const char* what) {
+        // Each step's drawing, all of it, before the next step.
+        const auto drawnAfter = [&](const std::function<void()>& action, const std::string& what) {
             desktop.forgetFrames();
             action();
             if (!desktop.waitForFrame(underCallgrind)) {
-                fail(program, std::string("drew no frame under callgrind after ") + what);
+                fail(program, "drew no frame under callgrind after " + what);
+            }
+            if (!desktop.waitForNoFrame(settled, underCallgrind)) {
+                fail(program, "kept drawing under callgrind after " + what);
             }
         };
-        frameAfter([&] { desktop.resize(window, size.width, size.height); }, "a resize");
+        drawnAfter([&] { desktop.resize(window, size.width, size.height); }, "a resize to " + sizeName(size));
         for (int i = 0; i < redrawsUnderCallgrind; ++i) {
-            frameAfter([&] { desktop.unmapAndMap(window); }, "a remap");
+            drawnAfter([&] { desktop.unmapAndMap(window); }, "a remap");
+        }
+        if (!anyLit(desktop.capture(window))) {
+            fail(program, "lit no pixel in its redraws under callgrind");
         }
         desktop.close(window);
         if (!process.waitExit(underCallgrind)) {
