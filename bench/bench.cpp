@@ -3,8 +3,13 @@
 // verdict, exiting 1 when the menu misses a target. docs/benchmark.md says
 // how it measures and decides.
 //
-//   menu-bench [--pairs N] [--check] [--raw FILE] FLOOR MENU
-//              [--menu TITLE FRAME COMMAND [ARG...]]
+//   menu-bench [--check] [PAIRS] [--raw FILE] [--menu TITLE FRAME|none COMMAND [ARG...]]
+//
+// PAIRS: a fixed number of pairs. Without it, 20; with --check, as many as the
+// timings' intervals need, looked at every 20 pairs, at most 160.
+// --raw: each pair's figures to FILE, as CSV.
+// --menu: COMMAND in the menu's place, its window titled TITLE, its redraw
+// counted in the function FRAME (a callgrind pattern) or not at all (none).
 #include "report.h"
 #include "runs.h"
 #include "statistics.h"
@@ -16,35 +21,28 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
-#include <vector>
 
 using namespace bench;
 
 namespace {
 
+const Program theFloor{"floor", {FLOOR_BINARY}, "Floor", "*drawFrame()"};
+
 struct Options {
     int pairs = 0;  // 0: chosen by the rule
     bool check = false;
     std::string raw;
-    Program floor{"floor", {}, "Floor", "*drawFrame()"};
-    Program menu{"menu", {}, "Game Menu", "display()"};
+    Program menu{"menu", {GAME_MENU_BINARY}, "Game Menu", "display()"};
 };
 
 std::optional<Options> parseArguments(int argc, char** argv)
 {
     Options options;
-    std::vector<std::string> binaries;
-    bool menuGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--pairs" && i + 1 < argc) {
-            char* end = nullptr;
-            options.pairs = static_cast<int>(std::strtol(argv[++i], &end, 10));
-            if (*end != '\0' || options.pairs < 1) {
-                return std::nullopt;
-            }
-        } else if (arg == "--check") {
+        if (arg == "--check") {
             options.check = true;
         } else if (arg == "--raw" && i + 1 < argc) {
             options.raw = argv[++i];
@@ -54,22 +52,27 @@ std::optional<Options> parseArguments(int argc, char** argv)
             options.menu.command.assign(argv + i + 3, argv + argc);
             // Absolute, since callgrind is given it as an argument.
             options.menu.command[0] = harness::programPath(options.menu.command[0]);
-            menuGiven = true;
             break;
-        } else if (arg.rfind("--", 0) == 0) {
-            return std::nullopt;
+        } else if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos && options.pairs == 0) {
+            options.pairs = static_cast<int>(std::strtol(arg.c_str(), nullptr, 10));
+            if (options.pairs < 1) {
+                return std::nullopt;
+            }
         } else {
-            binaries.push_back(harness::programPath(arg));
+            return std::nullopt;
         }
     }
-    if (binaries.size() != 2) {
-        return std::nullopt;
-    }
-    options.floor.command = {binaries[0]};
-    if (!menuGiven) {
-        options.menu.command = {binaries[1]};
-    }
     return options;
+}
+
+std::string loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one;
+    std::string five;
+    std::string fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
 }
 
 // At a checkpoint: each timing's median ratio and interval, and whether every
@@ -97,12 +100,24 @@ int main(int argc, char** argv)
         const auto options = parseArguments(argc, argv);
         if (!options) {
             std::fprintf(stderr,
-                         "usage: %s [--pairs N] [--check] [--raw FILE] FLOOR MENU [--menu TITLE FRAME|none COMMAND "
-                         "[ARG...]]\n",
+                         "usage: %s [--check] [PAIRS] [--raw FILE] [--menu TITLE FRAME|none COMMAND [ARG...]]\n",
                          argv[0]);
             return 2;
         }
         const bool sequential = options->check && options->pairs == 0;
+        if (sequential) {
+            std::fprintf(stderr,
+                         "bench: pairs until every timing is decided, at most %d: up to about 10 minutes "
+                         "on 15 cores\n",
+                         cap);
+        }
+        std::ostringstream against;
+        for (const std::string& word : options->menu.command) {
+            against << (against.tellp() > 0 ? " " : "") << word;
+        }
+        std::fprintf(stderr, "bench: %s against %s; load average %s\n", FLOOR_BINARY, against.str().c_str(),
+                     loadAverage().c_str());
+
         std::ofstream raw;
         if (!options->raw.empty()) {
             raw.open(options->raw);
@@ -112,7 +127,7 @@ int main(int argc, char** argv)
         const bool ahead = scheduleAhead(true);
         Measurements measured;
         measured.pairs = measurePairs(
-            options->floor, options->menu, most,
+            theFloor, options->menu, most,
             [&](int n, const Pair& p) {
                 if (raw.is_open()) {
                     raw << csvRow(n, p) << std::flush;
@@ -120,7 +135,7 @@ int main(int argc, char** argv)
             },
             sequential ? decidedAt : std::function<bool(const std::vector<Pair>&)>());
         scheduleAhead(false);
-        measured.redraws = measureRedraws(options->floor, options->menu, VALGRIND);
+        measured.redraws = measureRedraws(theFloor, options->menu, VALGRIND);
         std::printf("%s", table(measured, ahead).c_str());
         if (!options->check) {
             return 0;
