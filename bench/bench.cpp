@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -54,10 +55,11 @@ std::optional<Options> parseArguments(int argc, char** argv)
             options.menu.command[0] = harness::programPath(options.menu.command[0]);
             break;
         } else if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos && options.pairs == 0) {
-            options.pairs = static_cast<int>(std::strtol(arg.c_str(), nullptr, 10));
-            if (options.pairs < 1) {
+            const long pairs = std::strtol(arg.c_str(), nullptr, 10);
+            if (pairs < 1 || pairs > std::numeric_limits<int>::max()) {
                 return std::nullopt;
             }
+            options.pairs = static_cast<int>(pairs);
         } else {
             return std::nullopt;
         }

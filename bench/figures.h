@@ -1,6 +1,8 @@
 // What the benchmark measures and what --check asks of each: one table of
 // figures, from which the report's rows, the CSV's columns and the verdict's
-// targets all come. A new figure is a row here and its measurement (in runs.cpp).
+// targets all come. A new figure is a row in figures() and its measurement:
+// for a figure of the timed runs, a field of Run and the code in runs.cpp
+// that fills it; docs/benchmark.md says how.
 #pragma once
 
 #include <map>
