@@ -102,6 +102,19 @@ TEST_F(Menu, TheWindowSearchHidesNoErrorOfTheRequestsBeforeIt)
     EXPECT_NONFATAL_FAILURE(sync(), "BadWindow (invalid Window parameter) for request X_MapWindow");
 }
 
+TEST_F(Menu, TheWindowSearchHidesNoErrorOfTheRequestsAfterIt)
+{
+    desktop = std::make_unique<Desktop>(display());
+    Display* const dpy = desktop->display();
+    const Window shown = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+    XStoreName(dpy, shown, "shown");
+    XMapWindow(dpy, shown);
+    EXPECT_EQ(desktop->waitForWindows("shown"), std::vector<Window>{shown});
+    // The exemption ends with the search: a BadWindow now is the test's own.
+    XMapWindow(dpy, goneWindow(dpy));
+    EXPECT_NONFATAL_FAILURE(sync(), "BadWindow (invalid Window parameter) for request X_MapWindow");
+}
+
 // The stretch rule, on the examples of the layout: at the first size one canvas
 // unit is one pixel; at twice the size, twice as far; between pixels, the one
 // the position falls in.
