@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace harness {
 
@@ -40,6 +41,21 @@ pid_t startXServer(std::vector<std::string> command, std::string& display)
     }
     display = ":" + number;
     return pid;
+}
+
+XServerProcess::XServerProcess(std::vector<std::string> command)
+{
+    pid_ = startXServer(std::move(command), display_);
+}
+
+XServerProcess::~XServerProcess()
+{
+    killAndWait(pid_);
+}
+
+void XServerProcess::kill()
+{
+    killAndWait(pid_);
 }
 
 void killAndWait(pid_t& pid)

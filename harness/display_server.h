@@ -27,6 +27,25 @@ public:
     virtual void kill() = 0;
 };
 
+// An X server that is one process of the harness's, on a display it picked,
+// with no window manager (Xvfb, Xtigervnc): killed when this goes.
+class XServerProcess : public DisplayServer {
+public:
+    ~XServerProcess() override;
+
+    const std::string& display() const override { return display_; }
+    bool placesWindows() const override { return false; }
+    void kill() override;
+
+protected:
+    // Starts the server's command with startXServer.
+    explicit XServerProcess(std::vector<std::string> command);
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
 // Starts an X server that writes its display number to a descriptor when it
 // is ready (-displayfd, which Xvfb and Xtigervnc take), so that any number can
 // run side by side; sets display to ":N". Throws, naming the server, when no

@@ -176,6 +176,16 @@ inline std::string runToEnd(const std::vector<std::string>& command, const std::
     return p.stdoutText();
 }
 
+// A command the program is started under, with the waits it needs there: a
+// tool that runs it (qemu, Wine) or watches it (valgrind).
+struct Launcher {
+    std::vector<std::string> command;
+    milliseconds startTimeout;
+    milliseconds frameTimeout;
+    milliseconds quietGap;
+    milliseconds exitTimeout;
+};
+
 class Menu : public ::testing::Test {
 protected:
     // The test's X display: its display server's, a private Xvfb unless the
@@ -186,6 +196,16 @@ protected:
             server = std::make_unique<Xvfb>();
         }
         return server->display();
+    }
+
+    // Starts the program under this launcher from now on.
+    void launchUnder(const Launcher& launcher)
+    {
+        wrapper = launcher.command;
+        startTimeout = launcher.startTimeout;
+        frameTimeout = launcher.frameTimeout;
+        quietGap = launcher.quietGap;
+        exitTimeout = launcher.exitTimeout;
     }
 
     // Starts the program on the test's X display with these arguments

@@ -8,18 +8,9 @@
 
 namespace harness {
 
-class Xtigervnc : public DisplayServer {
+class Xtigervnc : public XServerProcess {
 public:
     Xtigervnc();
-    ~Xtigervnc() override;
-
-    const std::string& display() const override { return display_; }
-    bool placesWindows() const override { return false; }
-    void kill() override;
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
 };
 
 }  // namespace harness

@@ -17,14 +17,11 @@ namespace menu::arm64 {
 // (/lib/aarch64-linux-gnu, /usr/lib/aarch64-linux-gnu). With
 // -L /usr/aarch64-linux-gnu it would take the cross compiler's loader, of
 // another glibc than libc6:arm64's, and the program spins at 100% CPU.
-inline const std::vector<std::string> launcher = {QEMU_AARCH64};
-
+//
 // Measured: the window in 0.7 to 1.1 s and the first frame in 1.4 to 2.1 s
-// (0.14 s natively); a resize's frame and the exit take longer too.
-constexpr milliseconds startTimeout{30000};
-constexpr milliseconds frameTimeout{20000};
-constexpr milliseconds exitTimeout{10000};
-// A frame under emulation can come more than half a second after the last.
-constexpr milliseconds quietGap{3000};
+// (0.14 s natively); a resize's frame and the exit take longer too, and a
+// frame can come more than half a second after the last.
+inline const Launcher qemu = {
+    {QEMU_AARCH64}, milliseconds(30000), milliseconds(20000), milliseconds(3000), milliseconds(10000)};
 
 }  // namespace menu::arm64

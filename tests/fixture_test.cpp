@@ -22,6 +22,15 @@ Window goneWindow(Display* dpy)
     return w;
 }
 
+// A window of the desktop's own, titled and mapped.
+Window shownWindow(Display* dpy, const char* title)
+{
+    const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+    XStoreName(dpy, w, title);
+    XMapWindow(dpy, w);
+    return w;
+}
+
 std::string hexId(unsigned long id)
 {
     std::ostringstream s;
@@ -92,9 +101,7 @@ TEST_F(Menu, TheWindowSearchHidesNoErrorOfTheRequestsBeforeIt)
 {
     desktop = std::make_unique<Desktop>(display());
     Display* const dpy = desktop->display();
-    const Window shown = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
-    XStoreName(dpy, shown, "shown");
-    XMapWindow(dpy, shown);
+    const Window shown = shownWindow(dpy, "shown");
     const Window gone = goneWindow(dpy);
     // Still in the output buffer when the search starts: a BadWindow, but not the search's.
     XMapWindow(dpy, gone);
@@ -106,9 +113,7 @@ TEST_F(Menu, TheWindowSearchHidesNoErrorOfTheRequestsAfterIt)
 {
     desktop = std::make_unique<Desktop>(display());
     Display* const dpy = desktop->display();
-    const Window shown = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
-    XStoreName(dpy, shown, "shown");
-    XMapWindow(dpy, shown);
+    const Window shown = shownWindow(dpy, "shown");
     EXPECT_EQ(desktop->waitForWindows("shown"), std::vector<Window>{shown});
     // The exemption ends with the search: a BadWindow now is the test's own.
     XMapWindow(dpy, goneWindow(dpy));

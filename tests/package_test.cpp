@@ -95,11 +95,7 @@ protected:
         runToEnd({DPKG_DEB, "-x", deb.string(), root.string()});
 #ifdef ARM64_DEB
         if (GetParam().emulated) {
-            wrapper = arm64::launcher;
-            startTimeout = arm64::startTimeout;
-            frameTimeout = arm64::frameTimeout;
-            quietGap = arm64::quietGap;
-            exitTimeout = arm64::exitTimeout;
+            launchUnder(arm64::qemu);
         }
 #endif
     }

@@ -114,11 +114,7 @@ public:
         fs::create_directories(unpacked);
         runToEnd({DPKG_DEB, "-x", ARM64_DEB, unpacked.string()});
         binary = (unpacked / "usr/games/game-menu").string();
-        wrapper = arm64::launcher;
-        startTimeout = arm64::startTimeout;
-        frameTimeout = arm64::frameTimeout;
-        exitTimeout = arm64::exitTimeout;
-        quietGap = arm64::quietGap;
+        launchUnder(arm64::qemu);
     }
 #endif
 
@@ -180,7 +176,7 @@ std::vector<Platform> platforms()
     all.push_back({"wine_on_wayland", start<Weston>, &OnPlatform::underWine, milliseconds(30000), exitLimit, false});
 #endif
 #ifdef ARM64_DEB
-    all.push_back({"arm64", start<Xvfb>, &OnPlatform::underQemu, arm64::startTimeout, exitLimit, true});
+    all.push_back({"arm64", start<Xvfb>, &OnPlatform::underQemu, arm64::qemu.startTimeout, exitLimit, true});
 #endif
     return all;
 }
