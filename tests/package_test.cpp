@@ -241,50 +241,6 @@ TEST_P(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
     EXPECT_NE(description.find("A 640x480 window titled \"Game Menu\" that shows"), std::string::npos) << description;
 }
 
-// The menu's entries as a listing names them: the list after "the entries ",
-// its items in Title Case, parted by commas and a last "and" ("the entries
-// New Game, Load Game and Options in white"); nothing when it names none.
-std::optional<std::vector<std::string>> entriesNamed(const std::string& text)
-{
-    const std::string lead = "the entries ";
-    const auto at = text.find(lead);
-    if (at == std::string::npos) {
-        return std::nullopt;
-    }
-    std::vector<std::string> entries;
-    std::string item;
-    const auto endItem = [&] {
-        if (!item.empty()) {
-            entries.push_back(item);
-        }
-        item.clear();
-    };
-    std::istringstream after(text.substr(at + lead.size()));
-    for (std::string word; after >> word;) {
-        if (word == "and") {
-            endItem();
-            continue;
-        }
-        if (!std::isupper(static_cast<unsigned char>(word[0])) && !std::isdigit(static_cast<unsigned char>(word[0]))) {
-            break;
-        }
-        const bool last = std::string(",.;:").find(word.back()) != std::string::npos;
-        const bool stop = last && word.back() != ',';
-        if (last) {
-            word.pop_back();
-        }
-        item += (item.empty() ? "" : " ") + word;
-        if (last) {
-            endItem();
-        }
-        if (stop) {
-            break;
-        }
-    }
-    endItem();
-    return entries;
-}
-
 TEST(EntriesNamed, ReadsTheListAfterTheEntries)
 {
     const std::vector<std::pair<std::string, std::optional<std::vector<std::string>>>> cases = {
@@ -298,17 +254,6 @@ TEST(EntriesNamed, ReadsTheListAfterTheEntries)
     for (const auto& [text, entries] : cases) {
         EXPECT_EQ(entriesNamed(text), entries) << text;
     }
-}
-
-// Text as a reader sees it, one space between words.
-std::string words(const std::string& text)
-{
-    std::istringstream in(text);
-    std::string joined;
-    for (std::string word; in >> word;) {
-        joined += (joined.empty() ? "" : " ") + word;
-    }
-    return joined;
 }
 
 // A manual page's text, roughly as man shows it: requests that only set the
@@ -348,9 +293,6 @@ std::string manText(const std::string& troff)
 
 TEST_P(Package, ListingsNameTheMenusEntriesAsTheMenuHasThem)
 {
-    std::vector<std::string> menuEntries;
-    std::transform(labels.begin(), labels.end(), std::back_inserter(menuEntries),
-                   [](const Label& label) { return label.text; });
     const std::string desktopEntry = readFile(root / "usr/share/applications" / desktopId);
     const auto comment = desktopEntry.find("\nComment=");
     const std::string metainfo = readFile(root / "usr/share/metainfo" / (componentId + ".metainfo.xml"));
@@ -369,22 +311,7 @@ TEST_P(Package, ListingsNameTheMenusEntriesAsTheMenuHasThem)
                                         std::regex("<[^>]*>"), " "))},
         {deb.filename().string() + " (Description)", words(runToEnd({DPKG_DEB, "-f", deb.string(), "Description"}))}};
     for (const auto& [file, text] : listings) {
-        const auto named = entriesNamed(text);
-        if (!named) {
-            ADD_FAILURE() << file << " does not name the menu's entries (\"the entries ...\"): " << text;
-            continue;
-        }
-        for (const std::string& entry : *named) {
-            EXPECT_NE(std::count(menuEntries.begin(), menuEntries.end(), entry), 0)
-                << file << " names the entry \"" << entry << "\", which the menu does not have";
-        }
-        for (const std::string& entry : menuEntries) {
-            EXPECT_NE(std::count(named->begin(), named->end(), entry), 0)
-                << file << " leaves out the menu's entry \"" << entry << "\"";
-        }
-        if (std::is_permutation(named->begin(), named->end(), menuEntries.begin(), menuEntries.end())) {
-            EXPECT_EQ(*named, menuEntries) << file << " names the entries in another order than the menu's";
-        }
+        expectTheMenusEntriesNamed(file, text);
     }
 }
 

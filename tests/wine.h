@@ -96,6 +96,8 @@ inline void expectAPlayersReadme(const std::filesystem::path& folder)
         ADD_FAILURE() << "README.txt: line " << at << " " << fault << " (the first line that does)";
     }
 
+    expectTheMenusEntriesNamed("README.txt", readme);
+
     for (const char* file : {"game-menu.exe", "LICENSE.txt"}) {
         EXPECT_NE(readme.find(file), std::string::npos) << "the readme does not name " << file;
         EXPECT_TRUE(std::filesystem::is_regular_file(folder / file)) << "no " << file << " beside the readme";
