@@ -1,351 +1,49 @@
-// Measures the menu against the floor in pairs: each pair is one run of each,
-// back to back, each in a private Xvfb, in ABBA order (floor-menu, menu-floor,
-// ...) so that neither always goes first. Per run: the time from process start
-// to the first lit pixel read back from the window, the CPU time used over a
-// quiet second after it, the time from WM_DELETE_WINDOW to process exit and
-// the peak resident memory. Each timing's figure is the median of the per-pair
-// menu/floor ratios, with a distribution-free 95% interval. Then, under
-// callgrind, the instructions of one redraw of each at three window sizes.
-// With --check, exits 1 when the menu misses a target; without --pairs it
-// measures until every timing's interval clears its target, looking only at
-// every checkpoint-th pair, up to a cap.
+// Measures the menu against the floor: timed runs in ABBA pairs, then one
+// redraw of each under callgrind; prints the table and, with --check, the
+// verdict, exiting 1 when the menu misses a target. docs/benchmark.md says
+// how it measures and decides.
 //
-//   menu-bench [--pairs N] [--check] [--raw FILE] FLOOR MENU
-//              [--menu TITLE FRAME COMMAND [ARG...]]
+//   menu-bench [--check] [PAIRS] [--raw FILE] [--menu TITLE FRAME|none COMMAND [ARG...]]
+//
+// PAIRS: a fixed number of pairs. Without it, 20; with --check, as many as the
+// timings' intervals need, looked at every 20 pairs, at most 160.
+// --raw: each pair's figures to FILE, as CSV.
+// --menu: COMMAND in the menu's place, its window titled TITLE, its redraw
+// counted in the function FRAME (a callgrind pattern) or not at all (none).
+#include "report.h"
+#include "runs.h"
+#include "statistics.h"
+#include "verdict.h"
+
 #include "harness.h"
 
-#include <X11/Xutil.h>
-#include <sched.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <future>
+#include <limits>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
-using namespace harness;
-namespace fs = std::filesystem;
+using namespace bench;
 
 namespace {
 
-constexpr milliseconds quietInterval{1000};
-constexpr int redrawsUnderCallgrind = 10;
-// Without a count: pairs for a plain table, and the sequential check's
-// checkpoint and cap (about 3 s a pair).
-constexpr int tablePairs = 20;
-constexpr int checkpoint = 20;
-constexpr int cap = 160;
-
-struct Program {
-    std::string name;
-    std::vector<std::string> command;
-    std::string title;
-    std::string frameFunction;  // callgrind's pattern for one redraw; empty: not counted
-};
-
-struct WindowSize {
-    int width;
-    int height;
-};
-
-// The sizes one redraw is counted at: the clear grows with the area, the glyphs do not.
-constexpr WindowSize redrawSizes[] = {{640, 480}, {1280, 960}, {2560, 1920}};
-
-// One run of one program.
-struct Run {
-    double firstFrameMs = 0;
-    double idleTicks = 0;
-    double closeMs = 0;
-    double peakMiB = 0;
-};
-
-struct Pair {
-    Run floor;
-    Run menu;
-};
-
-// A figure of the runs and what --check asks of it.
-struct Figure {
-    const char* what;
-    double Run::*field;
-    const char* unit;
-    double limit;
-    bool timing;  // varies from run to run: decided on its interval
-};
-
-const Figure figures[] = {
-    {"first frame", &Run::firstFrameMs, "ms", 1.05, true},
-    {"idle CPU over 1 s", &Run::idleTicks, "ticks", 0, false},
-    {"close to exit", &Run::closeMs, "ms", 1.5, true},
-    {"peak resident memory", &Run::peakMiB, "MiB", 1.02, false},
-};
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-[[noreturn]] void fail(const Program& program, const std::string& what)
-{
-    throw std::runtime_error(program.name + " " + what);
-}
-
-// Whether any pixel of the window's on-screen part is lit, read from the root
-// window, since the toolkit may place the window partly off screen.
-bool anyLit(Display* dpy, Window w)
-{
-    XWindowAttributes a{};
-    XGetWindowAttributes(dpy, w, &a);
-    const int x = std::max(a.x, 0);
-    const int y = std::max(a.y, 0);
-    const int width = std::min(a.x + a.width, WidthOfScreen(a.screen)) - x;
-    const int height = std::min(a.y + a.height, HeightOfScreen(a.screen)) - y;
-    XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (image == nullptr) {
-        throw std::runtime_error("cannot read the screen");
-    }
-    bool lit = false;
-    for (int row = 0; row < height && !lit; ++row) {
-        for (int column = 0; column < width && !lit; ++column) {
-            lit = (XGetPixel(image, column, row) & 0xffffff) != 0;
-        }
-    }
-    XDestroyImage(image);
-    return lit;
-}
-
-Run measure(const Program& program)
-{
-    const Xvfb xvfb;
-    Desktop desktop(xvfb.display());
-    const auto started = Clock::now();
-    Process process(program.command, {"DISPLAY=" + xvfb.display()});
-    const Window window = waitForWindowOf(desktop, process, program.title);
-    desktop.watch(window);
-    for (;;) {
-        desktop.forgetFrames();
-        if (anyLit(desktop.display(), window)) {
-            break;
-        }
-        if (!desktop.waitForFrame()) {
-            fail(program, "drew nothing within 5 s");
-        }
-    }
-    Run run;
-    run.firstFrameMs = msSince(started);
-
-    if (!desktop.waitForNoFrame(milliseconds(250))) {
-        fail(program, "kept drawing after its first frame");
-    }
-    const long ticksBefore = process.cpuTicks();
-    desktop.forgetFrames();
-    if (desktop.waitForFrame(quietInterval)) {
-        fail(program, "drew while nothing happened");
-    }
-    // cpuTicks reads /proc afresh each time, which cppcheck cannot know.
-    // cppcheck-suppress duplicateExpression
-    run.idleTicks = static_cast<double>(process.cpuTicks() - ticksBefore);
-    run.peakMiB = static_cast<double>(process.peakResidentKiB()) / 1024;
-
-    const auto closed = Clock::now();
-    desktop.close(window);
-    const auto status = process.waitExit();
-    if (!status || !exitedWith0(*status)) {
-        fail(program, "did not exit cleanly: " + process.describe());
-    }
-    run.closeMs = msSince(closed);
-    return run;
-}
-
-std::string sizeName(const WindowSize& size)
-{
-    return std::to_string(size.width) + "x" + std::to_string(size.height);
-}
-
-// Instructions per redraw at one window size, counted by callgrind inside the
-// frame function and dumped after every call: the median over the dumps of
-// the forced redraws at that size.
-double redrawInstructions(const Program& program, const WindowSize& size)
-{
-    const Xvfb xvfb("2600x2000x24");
-    Desktop desktop(xvfb.display());
-    const fs::path dir = fs::temp_directory_path() /
-                         ("menu-bench-" + std::to_string(getpid()) + "-" + program.name + "-" + sizeName(size));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    {
-        const std::string& function = program.frameFunction;
-        std::vector<std::string> command = {VALGRIND,
-                                            "--tool=callgrind",
-                                            "--collect-atstart=no",
-                                            "--toggle-collect=" + function,
-                                            "--dump-after=" + function,
-                                            "--callgrind-out-file=" + (dir / "out").string()};
-        command.insert(command.end(), program.command.begin(), program.command.end());
-        // llvmpipe rasterizes in the calling thread, so that its work is counted.
-        Process process(command, {"DISPLAY=" + xvfb.display(), "LP_NUM_THREADS=0"});
-        const Window window = waitForWindowOf(desktop, process, program.title, milliseconds(60000));
-        desktop.watch(window);
-        desktop.move(window, 0, 0);
-        const auto frameAfter = [&](const std::function<void()>& action, const char* what) {
-            desktop.forgetFrames();
-            action();
-            if (!desktop.waitForFrame(milliseconds(30000))) {
-                fail(program, std::string("drew no frame under callgrind after ") + what);
-            }
-        };
-        frameAfter([&] { desktop.resize(window, size.width, size.height); }, "a resize");
-        for (int i = 0; i < redrawsUnderCallgrind; ++i) {
-            frameAfter([&] { desktop.unmapAndMap(window); }, "a remap");
-        }
-        desktop.close(window);
-        if (!process.waitExit(milliseconds(30000))) {
-            fail(program, "did not end under callgrind");
-        }
-    }
-    // Dumps are numbered in call order (out.1, out.2, ...): the last ones are the forced redraws.
-    std::vector<std::pair<int, double>> dumps;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string suffix = entry.path().extension().string();
-        std::ifstream in(entry.path());
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("totals: ", 0) == 0 && std::stod(line.substr(8)) > 0 && suffix.size() > 1) {
-                dumps.emplace_back(std::stoi(suffix.substr(1)), std::stod(line.substr(8)));
-            }
-        }
-    }
-    fs::remove_all(dir);
-    if (dumps.size() < redrawsUnderCallgrind) {
-        fail(program, "under callgrind: " + std::to_string(dumps.size()) + " frames of " + program.frameFunction);
-    }
-    std::sort(dumps.begin(), dumps.end());
-    std::vector<double> perFrame;
-    std::transform(dumps.end() - redrawsUnderCallgrind, dumps.end(), std::back_inserter(perFrame),
-                   [](const auto& dump) { return dump.second; });
-    std::sort(perFrame.begin(), perFrame.end());
-    return perFrame[perFrame.size() / 2];
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// A distribution-free 95% interval for the median of these values, from
-// their order statistics: with n values, the k-th smallest to the k-th
-// largest, k the largest with P(Binomial(n, 1/2) < k) <= 2.5%. It covers the
-// median at least 95% of the time whatever the distribution. Under six values
-// no k qualifies: there is none.
-// cppcheck does not see the members read through std::optional.
-struct Interval {
-    // cppcheck-suppress unusedStructMember
-    double low;
-    // cppcheck-suppress unusedStructMember
-    double high;
-};
-
-std::optional<Interval> medianInterval(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    double below = 0;  // P(X < k) for X ~ Binomial(n, 1/2), its terms summed from logs
-    size_t k = 0;
-    const auto count = static_cast<double>(n);
-    for (size_t j = 0; j < n; ++j) {
-        const auto at = static_cast<double>(j);
-        const double term = std::exp(std::lgamma(count + 1) - std::lgamma(at + 1) - std::lgamma(count - at + 1) -
-                                     count * std::log(2.0));
-        if (below + term > 0.025) {
-            break;
-        }
-        below += term;
-        k = j + 1;
-    }
-    if (k == 0) {
-        return std::nullopt;
-    }
-    return Interval{values[k - 1], values[n - k]};
-}
-
-// How far single pairs scatter: the median absolute deviation from the
-// median, scaled by 1.4826 to read as a standard deviation.
-double spread(const std::vector<double>& values)
-{
-    const double m = median(values);
-    std::vector<double> deviations(values.size());
-    std::transform(values.begin(), values.end(), deviations.begin(), [m](double v) { return std::abs(v - m); });
-    return 1.4826 * median(deviations);
-}
-
-std::vector<double> valuesOf(const std::vector<Pair>& pairs, Run Pair::*program, double Run::*field)
-{
-    std::vector<double> values(pairs.size());
-    std::transform(pairs.begin(), pairs.end(), values.begin(), [&](const Pair& p) { return p.*program.*field; });
-    return values;
-}
-
-std::vector<double> ratiosOf(const std::vector<Pair>& pairs, double Run::*field)
-{
-    std::vector<double> ratios(pairs.size());
-    std::transform(pairs.begin(), pairs.end(), ratios.begin(), [&](const Pair& p) {
-        return p.floor.*field == 0 ? (p.menu.*field == 0 ? 1.0 : HUGE_VAL) : p.menu.*field / p.floor.*field;
-    });
-    return ratios;
-}
-
-// Whether a timing's interval lies wholly on one side of its target.
-bool clears(const std::vector<Pair>& pairs, const Figure& f)
-{
-    const auto i = medianInterval(ratiosOf(pairs, f.field));
-    return i && (i->high <= f.limit || i->low > f.limit);
-}
-
-// The interval as text: "low-high", or why there is none.
-std::string intervalText(const std::vector<double>& ratios)
-{
-    const auto i = medianInterval(ratios);
-    if (!i) {
-        return "none, under 6";
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f-%.3f", i->low, i->high);
-    return text;
-}
+const Program theFloor{"floor", {FLOOR_BINARY}, "Floor", "*drawFrame()"};
 
 struct Options {
     int pairs = 0;  // 0: chosen by the rule
     bool check = false;
     std::string raw;
-    Program floor{"floor", {}, "Floor", "*drawFrame()"};
-    Program menu{"menu", {}, "Game Menu", "display()"};
+    Program menu{"menu", {GAME_MENU_BINARY}, "Game Menu", "display()"};
 };
 
 std::optional<Options> parseArguments(int argc, char** argv)
 {
     Options options;
-    std::vector<std::string> binaries;
-    bool menuGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--pairs" && i + 1 < argc) {
-            char* end = nullptr;
-            options.pairs = static_cast<int>(std::strtol(argv[++i], &end, 10));
-            if (*end != '\0' || options.pairs < 1) {
-                return std::nullopt;
-            }
-        } else if (arg == "--check") {
+        if (arg == "--check") {
             options.check = true;
         } else if (arg == "--raw" && i + 1 < argc) {
             options.raw = argv[++i];
@@ -354,199 +52,46 @@ std::optional<Options> parseArguments(int argc, char** argv)
             options.menu.frameFunction = std::string(argv[i + 2]) == "none" ? "" : argv[i + 2];
             options.menu.command.assign(argv + i + 3, argv + argc);
             // Absolute, since callgrind is given it as an argument.
-            options.menu.command[0] = programPath(options.menu.command[0]);
-            menuGiven = true;
+            options.menu.command[0] = harness::programPath(options.menu.command[0]);
             break;
-        } else if (arg.rfind("--", 0) == 0) {
-            return std::nullopt;
+        } else if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos && options.pairs == 0) {
+            const long pairs = std::strtol(arg.c_str(), nullptr, 10);
+            if (pairs < 1 || pairs > std::numeric_limits<int>::max()) {
+                return std::nullopt;
+            }
+            options.pairs = static_cast<int>(pairs);
         } else {
-            binaries.push_back(programPath(arg));
+            return std::nullopt;
         }
-    }
-    if (binaries.size() != 2) {
-        return std::nullopt;
-    }
-    options.floor.command = {binaries[0]};
-    if (!menuGiven) {
-        options.menu.command = {binaries[1]};
     }
     return options;
 }
 
-// Pairs in ABBA order until the count, or with the rule until every timing's
-// interval clears its target at a checkpoint, or the cap.
-std::vector<Pair> measurePairs(const Options& options, std::FILE* raw)
+std::string loadAverage()
 {
-    const int most = options.pairs > 0 ? options.pairs : options.check ? cap : tablePairs;
-    // One pair first, not counted: libraries and programs into the page cache.
-    std::fprintf(stderr, "\rbench: warm-up pair          ");
-    measure(options.floor);
-    measure(options.menu);
-    std::vector<Pair> pairs;
-    while (static_cast<int>(pairs.size()) < most) {
-        const int n = static_cast<int>(pairs.size()) + 1;
-        std::fprintf(stderr, "\rbench: pair %d of at most %d   ", n, most);
-        Pair p;
-        if (n % 2 == 1) {
-            p.floor = measure(options.floor);
-            p.menu = measure(options.menu);
-        } else {
-            p.menu = measure(options.menu);
-            p.floor = measure(options.floor);
-        }
-        pairs.push_back(p);
-        if (raw != nullptr) {
-            std::fprintf(raw, "%d,%s,%.3f,%.0f,%.3f,%.2f,%.3f,%.0f,%.3f,%.2f\n", n,
-                         n % 2 == 1 ? "floor-menu" : "menu-floor", p.floor.firstFrameMs, p.floor.idleTicks,
-                         p.floor.closeMs, p.floor.peakMiB, p.menu.firstFrameMs, p.menu.idleTicks, p.menu.closeMs,
-                         p.menu.peakMiB);
-            std::fflush(raw);
-        }
-        if (options.pairs == 0 && options.check && n % checkpoint == 0) {
-            std::fprintf(stderr, "\rbench: after %d pairs:", n);
-            for (const Figure& f : figures) {
-                if (f.timing) {
-                    const auto ratios = ratiosOf(pairs, f.field);
-                    std::fprintf(stderr, " %s %.3f (%s)%s;", f.what, median(ratios), intervalText(ratios).c_str(),
-                                 clears(pairs, f) ? "" : " undecided");
-                }
-            }
-            std::fprintf(stderr, "\n");
-            if (std::all_of(std::begin(figures), std::end(figures),
-                            [&](const Figure& f) { return !f.timing || clears(pairs, f); })) {
-                break;
-            }
-        }
-    }
-    return pairs;
+    std::ifstream in("/proc/loadavg");
+    std::string one;
+    std::string five;
+    std::string fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
 }
 
-// Puts the timed runs ahead of the machine's other work with real-time FIFO
-// scheduling, which the servers and programs started from here inherit: on a
-// busy machine a run otherwise waits behind other work at its round trips to
-// the server, the menu more than the floor, as it makes more of them.
-// Callgrind's long runs, whose counts do not depend on it, go back to normal
-// scheduling. False when not permitted (it needs root or CAP_SYS_NICE).
-bool scheduleAhead(bool ahead)
+// At a checkpoint: each timing's median ratio and interval, and whether every
+// one is decided.
+bool decidedAt(const std::vector<Pair>& pairs)
 {
-    sched_param param{};
-    param.sched_priority = ahead ? 1 : 0;
-    return sched_setscheduler(0, ahead ? SCHED_FIFO : SCHED_OTHER, &param) == 0;
-}
-
-// Instructions of one redraw at each size, floor and menu, counted side by
-// side, as the counts do not depend on what else runs; none for a menu
-// without a frame function.
-std::vector<std::pair<double, double>> measureRedraws(const Options& options)
-{
-    std::vector<std::pair<double, double>> counts;
-    if (options.menu.frameFunction.empty()) {
-        return counts;
-    }
-    std::fprintf(stderr, "\rbench: one redraw at each size under callgrind        ");
-    std::vector<std::pair<std::future<double>, std::future<double>>> pending;
-    for (const WindowSize& size : redrawSizes) {
-        const auto count = [&size](const Program& p) {
-            return std::async(std::launch::async, [&p, &size] { return redrawInstructions(p, size); });
-        };
-        pending.emplace_back(count(options.floor), count(options.menu));
-    }
-    for (auto& [floor, menu] : pending) {
-        counts.emplace_back(floor.get(), menu.get());
-    }
-    return counts;
-}
-
-std::string summary(const std::vector<double>& values, const char* unit)
-{
-    char text[96];
-    std::snprintf(text, sizeof text, "%8.1f %s (%.1f-%.1f)", median(values), unit,
-                  *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()));
-    return text;
-}
-
-void printTable(const std::vector<Pair>& pairs, const std::vector<std::pair<double, double>>& redraws,
-                const Options& options, bool ahead)
-{
-    std::printf("%s\n", ahead ? "Timed runs under real-time scheduling (SCHED_FIFO)."
-                              : "Timed runs under normal scheduling (real-time not permitted): other work on the "
-                                "machine widens the spread.");
-    std::printf("%zu pairs in ABBA order. floor, menu: median (min-max) of the runs. menu/floor: median of the\n"
-                "per-pair ratios, its 95%% interval, and the spread of single pairs (robust standard deviation).\n"
-                "One redraw in thousands of instructions (callgrind), which repeat exactly.\n\n",
-                pairs.size());
-    std::printf("| %-22s | %-28s | %-28s | %-10s | %-13s | %-6s |\n", "figure", "floor", options.menu.name.c_str(),
-                "menu/floor", "95% interval", "spread");
-    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(24, '-').c_str(), std::string(30, '-').c_str(),
-                std::string(30, '-').c_str(), std::string(12, '-').c_str(), std::string(15, '-').c_str(),
-                std::string(8, '-').c_str());
-    for (const Figure& f : figures) {
-        const std::vector<double> ratios = ratiosOf(pairs, f.field);
-        char ratio[16];
-        char scatter[16] = "";
-        if (f.limit == 0) {
-            std::snprintf(ratio, sizeof ratio, "%s", median(valuesOf(pairs, &Pair::menu, f.field)) == 0 ? "=" : "-");
-        } else {
-            std::snprintf(ratio, sizeof ratio, "%.3f", median(ratios));
-            std::snprintf(scatter, sizeof scatter, "%.3f", spread(ratios));
+    std::fprintf(stderr, "\rbench: after %zu pairs:", pairs.size());
+    for (const Figure& f : figures()) {
+        if (f.kind == Kind::timing) {
+            const Values v = valuesOf(f, pairs);
+            const std::vector<double> r = ratios(v.floor, v.menu);
+            std::fprintf(stderr, " %s %.3f (%s)%s;", f.name.c_str(), median(r), intervalText(r).c_str(),
+                         clears(f, pairs) ? "" : " undecided");
         }
-        std::printf("| %-22s | %-28s | %-28s | %-10s | %-13s | %-6s |\n", f.what,
-                    summary(valuesOf(pairs, &Pair::floor, f.field), f.unit).c_str(),
-                    summary(valuesOf(pairs, &Pair::menu, f.field), f.unit).c_str(), ratio,
-                    f.timing ? intervalText(ratios).c_str() : "", scatter);
     }
-    for (size_t i = 0; i < redraws.size(); ++i) {
-        char ratio[16];
-        std::snprintf(ratio, sizeof ratio, "%.3f", redraws[i].second / redraws[i].first);
-        std::printf("| %-22s | %-28s | %-28s | %-10s | %-13s | %-6s |\n",
-                    ("redraw at " + sizeName(redrawSizes[i])).c_str(),
-                    summary({redraws[i].first / 1000}, "kIr").c_str(),
-                    summary({redraws[i].second / 1000}, "kIr").c_str(), ratio, "", "");
-    }
-    if (redraws.empty()) {
-        std::printf("\nRedraw not counted: the menu was given with no frame function.\n");
-    }
-}
-
-// Prints each target with what was seen; true when the menu meets them all.
-bool checkTargets(const std::vector<Pair>& pairs, const std::vector<std::pair<double, double>>& redraws,
-                  const Options& options)
-{
-    bool all = true;
-    std::printf("\n");
-    const auto verdict = [&](const std::string& what, double seen, double limit, const std::string& note) {
-        const bool met = seen <= limit;
-        std::printf("check: %-34s %6.3f, at most %.2f: %s%s\n", what.c_str(), seen, limit, met ? "met" : "MISSED",
-                    note.c_str());
-        all = all && met;
-    };
-    for (const Figure& f : figures) {
-        if (f.limit == 0) {
-            const auto ticks = valuesOf(pairs, &Pair::menu, f.field);
-            verdict(std::string(f.what) + ", menu's worst run", *std::max_element(ticks.begin(), ticks.end()), 0, "");
-            continue;
-        }
-        const std::vector<double> ratios = ratiosOf(pairs, f.field);
-        std::string note;
-        if (f.timing) {
-            note = " (95% interval " + intervalText(ratios) +
-                   (clears(pairs, f) ? ")" : ", which does not clear the target: decided by the median)");
-        }
-        verdict(std::string(f.what) + ", menu/floor", median(ratios), f.limit, note);
-    }
-    for (size_t i = 0; i < redraws.size(); ++i) {
-        verdict("redraw at " + sizeName(redrawSizes[i]) + ", menu/floor", redraws[i].second / redraws[i].first, 1.1,
-                "");
-    }
-    if (redraws.empty()) {
-        std::printf("check: redraw                             not counted: no frame function given\n");
-    }
-    std::printf("check: %zu pairs%s\n", pairs.size(),
-                options.pairs > 0 ? ", as asked"
-                : static_cast<int>(pairs.size()) < cap
-                    ? ", stopped at the first checkpoint where every timing's interval cleared its target"
-                    : ", the cap");
-    return all;
+    std::fprintf(stderr, "\n");
+    return everyTimingDecided(pairs);
 }
 
 }  // namespace
@@ -557,26 +102,57 @@ int main(int argc, char** argv)
         const auto options = parseArguments(argc, argv);
         if (!options) {
             std::fprintf(stderr,
-                         "usage: %s [--pairs N] [--check] [--raw FILE] FLOOR MENU [--menu TITLE FRAME|none COMMAND "
-                         "[ARG...]]\n",
+                         "usage: %s [--check] [PAIRS] [--raw FILE] [--menu TITLE FRAME|none COMMAND [ARG...]]\n",
                          argv[0]);
             return 2;
         }
-        std::FILE* raw = options->raw.empty() ? nullptr : std::fopen(options->raw.c_str(), "w");
-        if (raw != nullptr) {
-            std::fprintf(raw, "pair,order,floor first frame ms,floor idle ticks,floor close ms,floor peak MiB,"
-                              "menu first frame ms,menu idle ticks,menu close ms,menu peak MiB\n");
+        const bool sequential = options->check && options->pairs == 0;
+        if (sequential) {
+            std::fprintf(stderr,
+                         "bench: pairs until every timing is decided, at most %d: up to about 10 minutes "
+                         "on 15 cores\n",
+                         cap);
         }
+        std::ostringstream against;
+        for (const std::string& word : options->menu.command) {
+            against << (against.tellp() > 0 ? " " : "") << word;
+        }
+        std::fprintf(stderr, "bench: %s against %s; load average %s\n", FLOOR_BINARY, against.str().c_str(),
+                     loadAverage().c_str());
+
+        std::ofstream raw;
+        if (!options->raw.empty()) {
+            raw.open(options->raw);
+            raw << csvHeader() << std::flush;
+        }
+        const int most = options->pairs > 0 ? options->pairs : sequential ? cap : tablePairs;
         const bool ahead = scheduleAhead(true);
-        const std::vector<Pair> pairs = measurePairs(*options, raw);
+        Measurements measured;
+        measured.pairs = measurePairs(
+            theFloor, options->menu, most,
+            [&](int n, const Pair& p) {
+                if (raw.is_open()) {
+                    raw << csvRow(n, p) << std::flush;
+                }
+            },
+            sequential ? decidedAt : std::function<bool(const std::vector<Pair>&)>());
         scheduleAhead(false);
-        if (raw != nullptr) {
-            std::fclose(raw);
+        measured.redraws = measureRedraws(theFloor, options->menu, VALGRIND);
+        std::printf("%s", table(measured, ahead).c_str());
+        if (!options->check) {
+            return 0;
         }
-        const auto redraws = measureRedraws(*options);
-        std::fprintf(stderr, "\r%60s\r", "");
-        printTable(pairs, redraws, *options, ahead);
-        return !options->check || checkTargets(pairs, redraws, *options) ? 0 : 1;
+        const std::vector<Check> checks = checkTargets(measured);
+        std::printf("\n");
+        for (const Check& c : checks) {
+            std::printf("check: %s\n", c.line.c_str());
+        }
+        const int n = static_cast<int>(measured.pairs.size());
+        std::printf("check: %d pairs%s\n", n,
+                    options->pairs > 0 ? ", as asked"
+                    : n < cap ? ", stopped at the first checkpoint where every timing's interval cleared its target"
+                              : ", the cap");
+        return allMet(checks) ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "\nmenu-bench: %s\n", e.what());
         return 1;

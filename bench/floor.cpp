@@ -1,9 +1,9 @@
 // The floor the menu is measured against: the least an OpenGL program on X can
 // do for the same job, written on Xlib and GLX with no toolkit. One 640x480
-// double-buffered RGBA window titled "Floor" showing the menu's three labels
-// with the same glyph bitmaps (floor-glyphs takes them from freeglut's font
-// when the floor is built), at the same raster positions in the same 640x480
-// projection, one glBitmap per character; drawn on Expose only, the viewport
+// double-buffered RGBA window titled "Floor" showing the menu's labels with the
+// same glyph bitmaps, at the same raster positions in the same projection, in
+// the same colours (floor-glyphs takes all of it from the menu's table and
+// freeglut's font when the floor is built), one glBitmap per character; drawn on Expose only, the viewport
 // following the window as freeglut's does, ending when the window manager
 // asks the window to close (WM_DELETE_WINDOW).
 #include "floor_glyphs.h"
@@ -35,17 +35,17 @@ void drawLabel(float x, float y, const char* text)
 // Kept out of line so that the benchmark can count one frame's instructions.
 [[gnu::noinline]] void drawFrame()
 {
-    glClearColor(0, 0, 0, 1);
+    glClearColor(backgroundColour[0], backgroundColour[1], backgroundColour[2], 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, 640, 0, 480, -1, 1);
+    glOrtho(0, canvasWidth, 0, canvasHeight, -1, 1);
     glMatrixMode(GL_MODELVIEW);
-    glColor3f(1, 1, 1);
+    glColor3fv(textColour);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    drawLabel(250, 400, "New Game");
-    drawLabel(250, 300, "Load Game");
-    drawLabel(250, 200, "Options");
+    for (const Label& label : labels) {
+        drawLabel(label.x, label.y, label.text);
+    }
     glXSwapBuffers(dpy, window);
 }
 

@@ -11,8 +11,8 @@ TEST_F(Menu, TheFloorDrawsTheMenusFrames)
     binary = FLOOR_BINARY;
     title = "Floor";
     start();  // which fails unless the first frame is the menu's at 640x480
-    const Image doubled = resizeTo(1280, 960, at1280x960);
-    expectFrame(doubled, redraw(doubled), "floor-redrawn-at-1280x960");
+    const Image doubled = resizeTo(1280, 960);
+    expectMenuFrame(doubled, redraw(doubled), glyphs, "floor-redrawn-at-1280x960");
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
-// Writes the floor's font: the glyph bitmaps of freeglut's 18-point Helvetica
-// for the characters of the menu's labels, read back from freeglut drawing
-// each one in a private Xvfb, as a header the floor compiles in. Each bitmap
-// has freeglut's size (the glyph's advance by the font's height), so the floor
-// hands OpenGL the same work the menu does.
+// Writes the floor's menu: the labels, canvas and colours of the menu's table,
+// and the glyph bitmaps of the menu's font for the characters of its labels,
+// read back from freeglut drawing each one in a private Xvfb, as a header the
+// floor compiles in. Each bitmap has freeglut's size (the glyph's advance by
+// the font's height), so the floor hands OpenGL the same work the menu does.
 //
 //   floor-glyphs OUTPUT.h
+#include "font_reference.h"
 #include "harness.h"
-#include "toolkit.h"
+#include "menu.h"
 
 #include <GL/freeglut.h>
 
@@ -21,6 +22,31 @@
 
 using namespace harness;
 
+namespace {
+
+// A C++ string literal of this text.
+std::string literal(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += (c == '"' || c == '\\') ? std::string{'\\', c} : std::string{c};
+    }
+    return quoted + "\"";
+}
+
+// A colour's channel as OpenGL takes it, from 0 to 1.
+std::string channel(std::uint32_t colour, int shift)
+{
+    return std::to_string(static_cast<float>((colour >> shift) & 0xff) / 255) + "F";
+}
+
+std::string rgb(std::uint32_t colour)
+{
+    return channel(colour, 16) + ", " + channel(colour, 8) + ", " + channel(colour, 0);
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -34,7 +60,7 @@ int main(int argc, char** argv)
         for (char c = '!'; c <= '~'; ++c) {
             printable.emplace_back(1, c);
         }
-        const std::map<std::string, Glyphs> lit = renderHelvetica18(xvfb.display(), printable);
+        const std::map<std::string, Glyphs> lit = renderText(xvfb.display(), menu::font, printable);
         // Rows below the baseline where every bitmap starts: the deepest
         // descent of any printable character.
         int descent = 0;
@@ -46,15 +72,28 @@ int main(int argc, char** argv)
 
         // The font's metrics, from freeglut itself.
         initFreeglut(xvfb.display());
-        const int rows = glutBitmapHeight(GLUT_BITMAP_HELVETICA_18);
+        void* const font = freeglutFont(menu::font);
+        const int rows = glutBitmapHeight(font);
         std::set<unsigned char> characters;
-        for (const char* label : {"New Game", "Load Game", "Options"}) {
-            characters.insert(label, label + std::char_traits<char>::length(label));
+        for (const menu::Label& label : menu::labels) {
+            characters.insert(label.text.begin(), label.text.end());
         }
 
         std::ofstream out(argv[1]);
-        out << "// Made by floor-glyphs from freeglut's GLUT_BITMAP_HELVETICA_18; do not edit.\n"
+        out << "// Made by floor-glyphs from the menu's table and freeglut's " << menu::font
+            << "; do not edit.\n"
                "#pragma once\n\n#include <array>\n\n"
+               "constexpr float canvasWidth = "
+            << menu::canvasWidth << ";\nconstexpr float canvasHeight = " << menu::canvasHeight
+            << ";\nconstexpr float backgroundColour[] = {" << rgb(menu::backgroundColour)
+            << "};\nconstexpr float textColour[] = {" << rgb(menu::textColour)
+            << "};\n\n// The labels in drawing order, each at the left end of its baseline on the canvas.\n"
+               "struct Label {\n    float x;\n    float y;\n    const char* text;\n};\n\n"
+               "constexpr Label labels[] = {\n";
+        for (const menu::Label& label : menu::labels) {
+            out << "    {" << label.x << ", " << label.y << ", " << literal(label.text) << "},\n";
+        }
+        out << "};\n\n"
                "// Every bitmap is glyphRows high with its origin glyphOrigin rows above its bottom row.\n"
                "constexpr int glyphRows = "
             << rows << ";\nconstexpr int glyphOrigin = " << descent
@@ -64,7 +103,7 @@ int main(int argc, char** argv)
                "struct Glyph {\n    char character;\n    int width;\n    std::array<unsigned char, "
             << rows * 4 << "> bits;\n};\n\nconstexpr Glyph glyphs[] = {\n";
         for (unsigned char c : characters) {
-            const int advance = glutBitmapWidth(GLUT_BITMAP_HELVETICA_18, c);
+            const int advance = glutBitmapWidth(font, c);
             const int rowBytes = (advance + 7) / 8;
             std::vector<int> bits(static_cast<size_t>(rows) * rowBytes, 0);
             const auto drawn = lit.find(std::string(1, static_cast<char>(c)));

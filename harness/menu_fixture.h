@@ -6,8 +6,9 @@
 // Before the X11 headers, whose None and Bool macros clash with it.
 #include <gtest/gtest.h>
 
+#include "font_reference.h"
 #include "harness.h"
-#include "toolkit.h"
+#include "menu.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,8 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,34 +33,113 @@ constexpr milliseconds exitLimit{1000};
 constexpr milliseconds exitLimit{2000};
 #endif
 
-inline const std::vector<std::string> labels = {"New Game", "Load Game", "Options"};
-
-// Where a label must stand in the window: its raster position, in window pixels.
-struct Placement {
-    int left;             // pixels from the left edge
-    int baselineFromTop;  // pixels from the top edge down to the baseline
+// A label's box in a window of some size: the pixels its glyphs can light, from
+// its placement, clipped to the window; empty when the label lies wholly outside.
+struct Box {
+    int left = 0;
+    int top = 0;
+    int right = -1;  // inclusive
+    int bottom = -1;
+    bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+    bool empty() const { return right < left || bottom < top; }
 };
 
-// The placements at the window's first size, where one canvas unit is one
-// pixel, and at twice that size.
-inline const std::vector<Placement> at640x480 = {{250, 80}, {250, 180}, {250, 280}};
-inline const std::vector<Placement> at1280x960 = {{500, 160}, {500, 360}, {500, 560}};
-
-// The menu as it must look: black, with each label's glyphs at its placement.
-inline Image expectedMenu(int width, int height, const std::vector<Placement>& placements,
-                          const std::map<std::string, Glyphs>& glyphs)
+// The glyphs of a label's text as the font reference drew them; fails, naming
+// the label, when the reference holds none for it.
+inline const Glyphs& glyphsOf(const Label& label, const std::map<std::string, Glyphs>& glyphs)
 {
-    Image image(width, height, 0x000000);
-    for (size_t i = 0; i < labels.size(); ++i) {
-        for (const LitPixel& p : glyphs.at(labels[i])) {
-            const int x = placements[i].left + p.right;
-            const int y = placements[i].baselineFromTop - 1 - p.up;
+    const auto found = glyphs.find(label.text);
+    if (found == glyphs.end()) {
+        throw std::runtime_error("the font reference holds no glyphs for the label \"" + label.text + "\"");
+    }
+    return found->second;
+}
+
+inline Box boxOf(const Label& label, int width, int height, const std::map<std::string, Glyphs>& glyphs)
+{
+    const Placement at = placementOf(label, width, height);
+    Box box{width, height, -1, -1};
+    for (const LitPixel& p : glyphsOf(label, glyphs)) {
+        box.left = std::min(box.left, at.left + p.right);
+        box.right = std::max(box.right, at.left + p.right);
+        box.top = std::min(box.top, at.baselineFromTop - 1 - p.up);
+        box.bottom = std::max(box.bottom, at.baselineFromTop - 1 - p.up);
+    }
+    return {std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, width - 1),
+            std::min(box.bottom, height - 1)};
+}
+
+// The menu as it must look in a window of this size: the background, with
+// each label's glyphs at its placement.
+inline Image expectedMenu(int width, int height, const std::map<std::string, Glyphs>& glyphs)
+{
+    Image image(width, height, backgroundColour);
+    for (const Label& label : labels) {
+        const Placement at = placementOf(label, width, height);
+        for (const LitPixel& p : glyphsOf(label, glyphs)) {
+            const int x = at.left + p.right;
+            const int y = at.baselineFromTop - 1 - p.up;
             if (x >= 0 && x < width && y >= 0 && y < height) {
-                image.at(x, y) = 0xffffff;
+                image.at(x, y) = textColour;
             }
         }
     }
     return image;
+}
+
+// What differs between a menu frame and the expected one, in the menu's
+// words: a frame of the wrong size, or each label whose box holds differing
+// pixels (its text, its placement at this size, how many), then the background
+// outside the boxes. Empty when the frames are the same.
+inline std::string menuDifference(const Image& expected, const Image& seen, const std::map<std::string, Glyphs>& glyphs)
+{
+    std::ostringstream says;
+    if (seen.width != expected.width || seen.height != expected.height) {
+        says << "the frame is " << seen.width << "x" << seen.height << ", not the window's " << expected.width << "x"
+             << expected.height << "\n";
+        return says.str();
+    }
+    std::vector<Box> boxes(labels.size());
+    std::transform(labels.begin(), labels.end(), boxes.begin(),
+                   [&](const Label& label) { return boxOf(label, expected.width, expected.height, glyphs); });
+    std::vector<long> differing(labels.size(), 0);
+    long background = 0;
+    Box where{seen.width, seen.height, -1, -1};  // of the background's differences
+    for (int y = 0; y < seen.height; ++y) {
+        for (int x = 0; x < seen.width; ++x) {
+            if (seen.at(x, y) == expected.at(x, y)) {
+                continue;
+            }
+            bool inABox = false;
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                if (boxes[i].contains(x, y)) {
+                    ++differing[i];
+                    inABox = true;
+                }
+            }
+            if (!inABox) {
+                ++background;
+                where = {std::min(where.left, x), std::min(where.top, y), std::max(where.right, x),
+                         std::max(where.bottom, y)};
+            }
+        }
+    }
+    for (size_t i = 0; i < labels.size(); ++i) {
+        if (differing[i] == 0) {
+            continue;
+        }
+        const Placement at = placementOf(labels[i], expected.width, expected.height);
+        const Box& b = boxes[i];
+        says << "label \"" << labels[i].text << "\" differs at " << expected.width << "x" << expected.height
+             << ": expected at x " << at.left << ", baseline " << at.baselineFromTop << " pixels below the top (box x "
+             << b.left << "-" << b.right << ", y " << b.top << "-" << b.bottom << "); " << differing[i]
+             << " pixels differ in its box\n";
+    }
+    if (background != 0) {
+        says << "the background differs: " << background << " pixels outside the labels' boxes, within x " << where.left
+             << "-" << where.right << ", y " << where.top << "-" << where.bottom << "\n";
+    }
+    return says.str();
 }
 
 inline std::string testName()
@@ -73,6 +155,16 @@ inline void expectFrame(const Image& expected, const Image& actual, const std::s
     }
 }
 
+// The same for a whole menu frame, whose failure first says which labels differ.
+inline void expectMenuFrame(const Image& expected, const Image& actual, const std::map<std::string, Glyphs>& glyphs,
+                            const std::string& what)
+{
+    if (const auto difference = compareFrames(expected, actual, testName() + "-" + what)) {
+        ADD_FAILURE() << what << ": the frame is not the menu's\n"
+                      << menuDifference(expected, actual, glyphs) << *difference;
+    }
+}
+
 // Runs a command to its end, in this environment, and returns what it printed
 // on stdout; fails the test when it does not end within the timeout with status 0.
 inline std::string runToEnd(const std::vector<std::string>& command, const std::vector<std::string>& environment = {},
@@ -84,19 +176,36 @@ inline std::string runToEnd(const std::vector<std::string>& command, const std::
     return p.stdoutText();
 }
 
+// A command the program is started under, with the waits it needs there: a
+// tool that runs it (qemu, Wine) or watches it (valgrind).
+struct Launcher {
+    std::vector<std::string> command;
+    milliseconds startTimeout;
+    milliseconds frameTimeout;
+    milliseconds quietGap;
+    milliseconds exitTimeout;
+};
+
 class Menu : public ::testing::Test {
 protected:
-    // The test's X display: Xwayland's when the test runs on weston, else a
-    // private Xvfb, started here unless the test started it already.
+    // The test's X display: its display server's, a private Xvfb unless the
+    // test chose another.
     std::string display()
     {
-        if (weston) {
-            return weston->display();
+        if (!server) {
+            server = std::make_unique<Xvfb>();
         }
-        if (!xvfb) {
-            xvfb = std::make_unique<Xvfb>();
-        }
-        return xvfb->display();
+        return server->display();
+    }
+
+    // Starts the program under this launcher from now on.
+    void launchUnder(const Launcher& launcher)
+    {
+        wrapper = launcher.command;
+        startTimeout = launcher.startTimeout;
+        frameTimeout = launcher.frameTimeout;
+        quietGap = launcher.quietGap;
+        exitTimeout = launcher.exitTimeout;
     }
 
     // Starts the program on the test's X display with these arguments
@@ -104,7 +213,10 @@ protected:
     void launch(const std::vector<std::string>& args = {}, bool withDisplayVariable = true)
     {
         const std::string name = display();
-        glyphs = renderHelvetica18(name, labels);
+        std::vector<std::string> texts;
+        std::transform(labels.begin(), labels.end(), std::back_inserter(texts),
+                       [](const Label& label) { return label.text; });
+        glyphs = renderText(name, font, texts);
         desktop = std::make_unique<Desktop>(name);
 
         std::vector<std::string> argv = wrapper;
@@ -126,11 +238,11 @@ protected:
         window = waitForWindowOf(*desktop, *program, title, startTimeout);
         desktop->watch(window);
         // With no window manager the toolkit may leave the window partly off
-        // screen; weston's places it on screen.
-        if (!weston) {
+        // screen, where its pixels cannot be read.
+        if (!server->placesWindows()) {
             desktop->move(window, 0, 0);
         }
-        remapped = redraw(expectedMenu(640, 480, at640x480, glyphs));
+        remapped = redraw(expectedMenu(640, 480, glyphs));
     }
 
     // The window is 640x480, and the frame start() saw after remapping it is
@@ -140,13 +252,13 @@ protected:
         const XWindowAttributes a = desktop->attributes(window);
         EXPECT_EQ(a.width, 640);
         EXPECT_EQ(a.height, 480);
-        expectFrame(expectedMenu(640, 480, at640x480, glyphs), remapped, what);
+        expectMenuFrame(expectedMenu(640, 480, glyphs), remapped, glyphs, what);
     }
 
     // Does something that makes the toolkit draw, waits for the window to
     // settle on the expected frame and returns the frame it settled on; the
-    // test fails, with the frames saved, when no frame comes or it is not the
-    // expected one.
+    // test fails, with the frames saved, when no frame comes, or when the
+    // window stops drawing (a quiet gap after its last frame) on another frame.
     [[nodiscard]] Image frameAfter(const std::function<void()>& action, const Image& expected, const std::string& what)
     {
         desktop->forgetFrames();
@@ -156,8 +268,8 @@ protected:
             return desktop->capture(window);
         }
         Image seen = desktop->waitForFrameThat(
-            window, [&](const Image& frame) { return frame == expected; }, frameTimeout);
-        expectFrame(expected, seen, what);
+            window, [&](const Image& frame) { return frame == expected; }, frameTimeout, quietGap);
+        expectMenuFrame(expected, seen, glyphs, what);
         sync();
         return seen;
     }
@@ -184,11 +296,10 @@ protected:
         return frameAfter([&] { desktop->coverAndUncover(window); }, expected, "uncover");
     }
 
-    // Resizes the window: the frame drawn for it, which must be the menu at these placements.
-    [[nodiscard]] Image resizeTo(int width, int height, const std::vector<Placement>& placements)
+    // Resizes the window: the frame drawn for it, which must be the menu at that size.
+    [[nodiscard]] Image resizeTo(int width, int height)
     {
-        return frameAfter([&] { desktop->resize(window, width, height); },
-                          expectedMenu(width, height, placements, glyphs),
+        return frameAfter([&] { desktop->resize(window, width, height); }, expectedMenu(width, height, glyphs),
                           "resize-to-" + std::to_string(width) + "x" + std::to_string(height));
     }
 
@@ -236,10 +347,13 @@ protected:
     std::vector<std::string> environment;
     milliseconds startTimeout = defaultTimeout;
     milliseconds frameTimeout = defaultTimeout;
+    // How long a window that shows a wrong frame must stay without drawing
+    // before that frame is its last: the toolkit may answer one request with
+    // a stale frame and then the right one, a few milliseconds apart.
+    milliseconds quietGap = milliseconds(500);
     milliseconds exitTimeout = 2 * exitLimit;
 
-    std::unique_ptr<Weston> weston;  // set by a test that runs on a Wayland desktop
-    std::unique_ptr<Xvfb> xvfb;
+    std::unique_ptr<DisplayServer> server;  // set by a test that runs on another than Xvfb
     std::unique_ptr<Desktop> desktop;
     std::unique_ptr<Process> program;
     std::map<std::string, Glyphs> glyphs;

@@ -43,34 +43,23 @@ TEST_F(Menu, FirstFrameShowsTheThreeLabelsWhiteOnBlackOneUnitAPixel)
     expectTheMenuAt640x480("first-frame");
 }
 
-// The pixels of a label's box: from its raster position, the reach of its glyphs.
-Image labelBox(const Image& frame, const Placement& at, const Glyphs& glyphs)
+// The pixels of a box of a frame.
+Image crop(const Image& frame, const Box& box)
 {
-    int left = 0;
-    int right = 0;
-    int top = 0;
-    int bottom = 0;
-    for (const LitPixel& p : glyphs) {
-        left = std::min(left, p.right);
-        right = std::max(right, p.right);
-        bottom = std::min(bottom, p.up);
-        top = std::max(top, p.up);
-    }
-    Image box(right - left + 1, top - bottom + 1);
-    for (int y = 0; y < box.height; ++y) {
-        for (int x = 0; x < box.width; ++x) {
-            box.at(x, y) = frame.at(at.left + left + x, at.baselineFromTop - 1 - top + y);
+    Image part(box.right - box.left + 1, box.bottom - box.top + 1);
+    for (int y = 0; y < part.height; ++y) {
+        for (int x = 0; x < part.width; ++x) {
+            part.at(x, y) = frame.at(box.left + x, box.top + y);
         }
     }
-    return box;
+    return part;
 }
 
+// Window sizes; the labels' placements at each come from the stretch rule.
 struct Size {
     const char* name;
     int width;
     int height;
-    std::vector<Placement> placements;  // the canvas positions, scaled to this size
-    bool labelsApart;                   // whether each label's box holds that label alone
 };
 
 class MenuResized : public Menu, public ::testing::WithParamInterface<Size> {};
@@ -80,34 +69,42 @@ TEST_P(MenuResized, StretchesTheLayoutWhileGlyphsKeepTheirSize)
     const Size& size = GetParam();
     start();
 
-    // resizeTo fails unless the window settles on the menu at these placements.
-    const Image frame = resizeTo(size.width, size.height, size.placements);
-    if (!size.labelsApart) {
-        return;
-    }
+    // resizeTo fails unless the window settles on the menu laid out for this size.
+    const Image frame = resizeTo(size.width, size.height);
+    // Where the labels stand apart, each label's box holds the same glyphs as at 640x480.
+    std::vector<Box> boxes(labels.size());
+    std::transform(labels.begin(), labels.end(), boxes.begin(),
+                   [&](const Label& label) { return boxOf(label, size.width, size.height, glyphs); });
     for (size_t i = 0; i < labels.size(); ++i) {
-        const Glyphs& g = glyphs.at(labels[i]);
-        expectFrame(labelBox(remapped, at640x480[i], g), labelBox(frame, size.placements[i], g),
-                    std::string(size.name) + "-label-" + std::to_string(i));
+        const Box& box = boxes[i];
+        const bool apart = std::none_of(boxes.begin(), boxes.end(), [&](const Box& other) {
+            return &other != &box && other.left <= box.right && box.left <= other.right && other.top <= box.bottom &&
+                   box.top <= other.bottom;
+        });
+        const Box first = boxOf(labels[i], 640, 480, glyphs);
+        if (apart && box.right - box.left == first.right - first.left &&
+            box.bottom - box.top == first.bottom - first.top) {
+            expectFrame(crop(remapped, first), crop(frame, box), std::string(size.name) + "-label-" + labels[i].text);
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MenuResized,
-                         ::testing::Values(Size{"double", 1280, 960, at1280x960, true},
-                                           Size{"half", 320, 240, {{125, 40}, {125, 90}, {125, 140}}, true},
+                         ::testing::Values(Size{"double", 1280, 960}, Size{"half", 320, 240},
                                            // Labels 10 pixels apart: they overlap, and all are drawn.
-                                           Size{"overlapping", 320, 48, {{125, 8}, {125, 18}, {125, 28}}, false},
-                                           Size{"wide", 1280, 480, {{500, 80}, {500, 180}, {500, 280}}, true}),
+                                           Size{"overlapping", 320, 48}, Size{"wide", 1280, 480},
+                                           // Placements that fall between pixels.
+                                           Size{"odd", 999, 701}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Menu, ResizingBackRestoresTheFirstFrame)
 {
     start();
     std::vector<Image> frames;
-    frames.push_back(resizeTo(1280, 960, at1280x960));
-    frames.push_back(resizeTo(320, 48, {{125, 8}, {125, 18}, {125, 28}}));
-    frames.push_back(resizeTo(640, 480, at640x480));
-    expectFrame(remapped, frames.back(), "back-to-640x480");
+    frames.push_back(resizeTo(1280, 960));
+    frames.push_back(resizeTo(320, 48));
+    frames.push_back(resizeTo(640, 480));
+    expectMenuFrame(remapped, frames.back(), glyphs, "back-to-640x480");
 }
 
 TEST_F(Menu, EveryRedrawAtOneSizeGivesTheSameFrame)
@@ -214,7 +211,7 @@ TEST_F(Menu, KeysButtonsAndPointerMotionChangeNothing)
 
     // Events reach the program in order, so the frame drawn for this later
     // exposure shows whatever the input did.
-    expectFrame(remapped, redraw(remapped), "after-input");
+    expectMenuFrame(remapped, redraw(remapped), glyphs, "after-input");
     EXPECT_TRUE(program->running());
 }
 

@@ -15,9 +15,9 @@ TEST_F(Menu, EndsPromptlyWhenTheXServerGoesAway)
 {
     start();
     // Only the program may notice: the harness lets go of the server first.
-    const std::string display = xvfb->display();
+    const std::string display = server->display();
     desktop.reset();
-    xvfb->kill();
+    server->kill();
     ended = true;
     const auto status = program->waitExit(exitLimit);
     ASSERT_TRUE(status) << "still running " << exitLimit.count() << " ms after the X server went away";
@@ -37,16 +37,15 @@ constexpr bool memoryIsMeasurable = false;
 
 TEST_F(Menu, SettlesOnTheRightFrameAfterAStormOf500Resizes)
 {
-    const std::vector<Placement> at960x720 = {{375, 120}, {375, 270}, {375, 420}};
     start();
     // Measured at the final size, since a larger window needs larger buffers.
-    const Image beforeStorm = resizeTo(960, 720, at960x720);
+    const Image beforeStorm = resizeTo(960, 720);
     const long before = program->residentKiB();
     for (int i = 0; i < 500; ++i) {
         XResizeWindow(desktop->display(), window, 200 + (i * 37) % 1200, 100 + (i * 53) % 900);
     }
     sync();
-    expectFrame(beforeStorm, resizeTo(960, 720, at960x720), "after-storm");
+    expectMenuFrame(beforeStorm, resizeTo(960, 720), glyphs, "after-storm");
     const long grown = program->residentKiB() - before;
     std::cout << "resident memory over the storm: " << before << " KiB, then " << before + grown << " KiB\n";
     if (memoryIsMeasurable) {

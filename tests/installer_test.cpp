@@ -213,6 +213,7 @@ TEST_F(Installer, ProgramStartedFromTheShortcutShowsTheMenuAndItsIconAndExitsWit
     binary = shortcutTarget("Game Menu.lnk");
     startTimeout = milliseconds(30000);
     exitTimeout = milliseconds(10000);
+    quietGap = milliseconds(2000);
     start();
     expectTheMenuAt640x480("installed-first-frame");
     // The window's icon is the program's (GLUT_ICON), not Wine's default, at the sizes of the

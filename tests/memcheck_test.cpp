@@ -12,22 +12,17 @@ using namespace menu;
 TEST_F(Menu, MemcheckFindsNoErrorAndNothingDefinitelyLost)
 {
     const std::string log = outputPath("memcheck-" + std::to_string(getpid()) + ".log");
-    wrapper = {VALGRIND,
-               "--tool=memcheck",
-               "--leak-check=full",
-               "--show-leak-kinds=definite",
-               "--errors-for-leak-kinds=definite",
-               "--error-exitcode=99",
-               "--keep-debuginfo=yes",
-               "--log-file=" + log,
-               std::string("--suppressions=") + VALGRIND_SUPPRESSIONS};
-    startTimeout = milliseconds(60000);
-    exitTimeout = milliseconds(30000);
-    frameTimeout = milliseconds(30000);
+    launchUnder({{VALGRIND, "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
+                  "--errors-for-leak-kinds=definite", "--error-exitcode=99", "--keep-debuginfo=yes",
+                  "--log-file=" + log, std::string("--suppressions=") + VALGRIND_SUPPRESSIONS},
+                 milliseconds(60000),
+                 milliseconds(30000),
+                 milliseconds(5000),
+                 milliseconds(30000)});
 
     start();  // which fails unless the first frame is the expected one
-    const Image doubled = resizeTo(1280, 960, at1280x960);
-    expectFrame(doubled, redraw(doubled), "redrawn-at-1280x960");
+    const Image doubled = resizeTo(1280, 960);
+    expectMenuFrame(doubled, redraw(doubled), glyphs, "redrawn-at-1280x960");
     closeAndExpectCleanExit();  // memcheck turns exit 0 into 99 on any finding
 
     const std::string text = readFile(log);

@@ -4,8 +4,8 @@
 // Before the X11 headers, whose None and Bool macros clash with it.
 #include <gtest/gtest.h>
 
+#include "font_reference.h"
 #include "harness.h"
-#include "toolkit.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>

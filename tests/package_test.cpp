@@ -1,17 +1,27 @@
 // The Debian package as a user gets it: unpacked into a scratch root, its
 // files and dependency fields checked, the unpacked binary run to show the
 // menu, and its listings read by the desktops' own tools: the software
-// centres' compose step and GNOME's applications menu.
+// centres' compose step and GNOME's applications menu. Each test reads this
+// machine's package (script/package's) and, when the build is told where it
+// is, the arm64 one of script/arm64, whose program runs under qemu.
 #include "menu_fixture.h"
+
+#ifdef ARM64_DEB
+#include "arm64.h"
+#endif
 
 // gnome-menus keeps its API behind this promise.
 #define GMENU_I_KNOW_THIS_IS_UNSTABLE
 #include <gmenu-tree.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -19,35 +29,87 @@ namespace {
 using namespace menu;
 namespace fs = std::filesystem;
 
-class Package : public Menu {
-protected:
-    static void SetUpTestSuite()
-    {
-        std::vector<fs::path> debs;
-        for (const auto& e : fs::directory_iterator(PACKAGE_DIR)) {
-            if (e.path().extension() == ".deb") {
-                debs.push_back(e.path());
-            }
+// A package the tests read, what it must say of itself, and how its program runs here.
+// The members are read through GoogleTest's GetParam, which cppcheck does not follow.
+struct Build {
+    // cppcheck-suppress unusedStructMember
+    const char* architecture;  // Debian's name, in the Architecture field and the file name
+    // cppcheck-suppress unusedStructMember
+    const char* location;  // the package, or the folder holding it alone
+    // cppcheck-suppress unusedStructMember
+    const char* multiarch;  // the folder of the architecture's libraries, /usr/lib/<multiarch>
+    // cppcheck-suppress unusedStructMember
+    const char* machine;  // the program's machine as readelf names it; nullptr: the build's program's
+    // cppcheck-suppress unusedStructMember
+    bool emulated;  // run under qemu
+};
+
+// Failing cases name the package's architecture rather than the row's bytes.
+void PrintTo(const Build& build, std::ostream* out)
+{
+    *out << build.architecture;
+}
+
+std::vector<Build> builds()
+{
+    std::vector<Build> all = {{ARCHITECTURE, PACKAGE_DIR, MULTIARCH, nullptr, false}};
+#ifdef ARM64_DEB
+    all.push_back({"arm64", ARM64_DEB, "aarch64-linux-gnu", "AArch64", true});
+#endif
+    return all;
+}
+
+// The machine an ELF file is for, as readelf names it ("AArch64", "Advanced Micro Devices X86-64").
+std::string machineOf(const std::string& file)
+{
+    std::istringstream header(runToEnd({READELF, "-hW", file}));
+    for (std::string line; std::getline(header, line);) {
+        const auto at = line.find("Machine:");
+        if (at != std::string::npos) {
+            return line.substr(line.find_first_not_of(' ', at + 8));
         }
-        ASSERT_EQ(debs.size(), 1U) << "expected one package in " << PACKAGE_DIR;
-        deb = debs.front();
+    }
+    return "(no machine in the header of " + file + ")";
+}
+
+class Package : public Menu, public ::testing::WithParamInterface<Build> {
+protected:
+    void SetUp() override
+    {
+        deb = GetParam().location;
+        if (fs::is_directory(deb)) {
+            std::vector<fs::path> debs;
+            for (const auto& e : fs::directory_iterator(deb)) {
+                if (e.path().extension() == ".deb") {
+                    debs.push_back(e.path());
+                }
+            }
+            ASSERT_EQ(debs.size(), 1U) << "expected one package in " << deb;
+            deb = debs.front();
+        }
+        ASSERT_TRUE(fs::is_regular_file(deb)) << "no package " << deb;
         scratch = fs::temp_directory_path() / ("game-menu-package-" + std::to_string(getpid()));
         root = scratch / "root";
         fs::remove_all(scratch);
         fs::create_directories(root);
         runToEnd({DPKG_DEB, "-x", deb.string(), root.string()});
+#ifdef ARM64_DEB
+        if (GetParam().emulated) {
+            launchUnder(arm64::qemu);
+        }
+#endif
     }
 
-    static void TearDownTestSuite() { fs::remove_all(scratch); }
+    void TearDown() override
+    {
+        Menu::TearDown();
+        fs::remove_all(scratch);
+    }
 
-    static fs::path deb;
-    static fs::path scratch;  // holds root and what the tools make from it
-    static fs::path root;     // the unpacked package
+    fs::path deb;
+    fs::path scratch;  // holds root and what the tools make from it
+    fs::path root;     // the unpacked package
 };
-
-fs::path Package::deb;
-fs::path Package::scratch;
-fs::path Package::root;
 
 const std::string componentId = "org.example.gamemenu";
 const std::string desktopId = "game-menu.desktop";
@@ -160,7 +222,7 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST_F(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
+TEST_P(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
 {
     // Laid out as Debian lays out games.
     for (const char* path :
@@ -175,9 +237,158 @@ TEST_F(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
     EXPECT_FALSE(fs::exists(root / "usr/bin")) << "a game's program belongs in /usr/games";
     EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Package"}), "game-menu\n");
     EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Section"}), "games\n");
+    const std::string description = runToEnd({DPKG_DEB, "-f", deb.string(), "Description"});
+    EXPECT_NE(description.find("A 640x480 window titled \"Game Menu\" that shows"), std::string::npos) << description;
 }
 
-TEST_F(Package, DescriptionIsTheBuildsTextAsWritten)
+// The menu's entries as a listing names them: the list after "the entries ",
+// its items in Title Case, parted by commas and a last "and" ("the entries
+// New Game, Load Game and Options in white"); nothing when it names none.
+std::optional<std::vector<std::string>> entriesNamed(const std::string& text)
+{
+    const std::string lead = "the entries ";
+    const auto at = text.find(lead);
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    std::vector<std::string> entries;
+    std::string item;
+    const auto endItem = [&] {
+        if (!item.empty()) {
+            entries.push_back(item);
+        }
+        item.clear();
+    };
+    std::istringstream after(text.substr(at + lead.size()));
+    for (std::string word; after >> word;) {
+        if (word == "and") {
+            endItem();
+            continue;
+        }
+        if (!std::isupper(static_cast<unsigned char>(word[0])) && !std::isdigit(static_cast<unsigned char>(word[0]))) {
+            break;
+        }
+        const bool last = std::string(",.;:").find(word.back()) != std::string::npos;
+        const bool stop = last && word.back() != ',';
+        if (last) {
+            word.pop_back();
+        }
+        item += (item.empty() ? "" : " ") + word;
+        if (last) {
+            endItem();
+        }
+        if (stop) {
+            break;
+        }
+    }
+    endItem();
+    return entries;
+}
+
+TEST(EntriesNamed, ReadsTheListAfterTheEntries)
+{
+    const std::vector<std::pair<std::string, std::optional<std::vector<std::string>>>> cases = {
+        {"shows the entries New Game, Load Game and Options in white",
+         std::vector<std::string>{"New Game", "Load Game", "Options"}},
+        {"with the entries New Game, Load Game, Options and Quit.",
+         std::vector<std::string>{"New Game", "Load Game", "Options", "Quit"}},
+        {"the entries Play", std::vector<std::string>{"Play"}},
+        {"the entries New Game and Options; then", std::vector<std::string>{"New Game", "Options"}},
+        {"a window that shows a menu", std::nullopt}};
+    for (const auto& [text, entries] : cases) {
+        EXPECT_EQ(entriesNamed(text), entries) << text;
+    }
+}
+
+// Text as a reader sees it, one space between words.
+std::string words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string joined;
+    for (std::string word; in >> word;) {
+        joined += (joined.empty() ? "" : " ") + word;
+    }
+    return joined;
+}
+
+// A manual page's text, roughly as man shows it: requests that only set the
+// font (.B, .BR, ...) give their words, the alternating ones joined without
+// spaces; other requests give nothing.
+std::string manText(const std::string& troff)
+{
+    std::istringstream lines(troff);
+    std::string text;
+    const std::set<std::string> fonts = {"B", "I", "R"};
+    const std::set<std::string> alternating = {"BR", "RB", "BI", "IB", "IR", "RI"};
+    for (std::string line; std::getline(lines, line);) {
+        line = std::regex_replace(line, std::regex(R"(\\-)"), "-");
+        if (line.empty() || line[0] != '.') {
+            text += line + "\n";
+            continue;
+        }
+        const std::string request =
+            line.substr(1, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 1);
+        if (!fonts.count(request) && !alternating.count(request)) {
+            text += "\n";
+            continue;
+        }
+        std::vector<std::string> arguments;
+        const std::regex argument(R"re("([^"]*)"|(\S+))re");
+        const std::string rest = line.size() > request.size() + 1 ? line.substr(request.size() + 2) : "";
+        for (std::sregex_iterator m(rest.begin(), rest.end(), argument), end; m != end; ++m) {
+            arguments.push_back((*m)[1].matched ? (*m)[1].str() : (*m)[2].str());
+        }
+        for (size_t i = 0; i < arguments.size(); ++i) {
+            text += (i == 0 || alternating.count(request) ? "" : " ") + arguments[i];
+        }
+        text += "\n";
+    }
+    return words(text);
+}
+
+TEST_P(Package, ListingsNameTheMenusEntriesAsTheMenuHasThem)
+{
+    std::vector<std::string> menuEntries;
+    std::transform(labels.begin(), labels.end(), std::back_inserter(menuEntries),
+                   [](const Label& label) { return label.text; });
+    const std::string desktopEntry = readFile(root / "usr/share/applications" / desktopId);
+    const auto comment = desktopEntry.find("\nComment=");
+    const std::string metainfo = readFile(root / "usr/share/metainfo" / (componentId + ".metainfo.xml"));
+    const auto description = metainfo.find("<description>");
+    const std::vector<std::pair<std::string, std::string>> listings = {
+        {"usr/share/applications/" + desktopId + " (Comment)",
+         comment == std::string::npos
+             ? ""
+             : desktopEntry.substr(comment + 9, desktopEntry.find('\n', comment + 1) - comment - 9)},
+        {"usr/share/man/man6/game-menu.6.gz",
+         manText(runToEnd({GZIP, "-dc", (root / "usr/share/man/man6/game-menu.6.gz").string()}))},
+        {"usr/share/metainfo/" + componentId + ".metainfo.xml (description)",
+         description == std::string::npos
+             ? ""
+             : words(std::regex_replace(metainfo.substr(description, metainfo.find("</description>") - description),
+                                        std::regex("<[^>]*>"), " "))},
+        {deb.filename().string() + " (Description)", words(runToEnd({DPKG_DEB, "-f", deb.string(), "Description"}))}};
+    for (const auto& [file, text] : listings) {
+        const auto named = entriesNamed(text);
+        if (!named) {
+            ADD_FAILURE() << file << " does not name the menu's entries (\"the entries ...\"): " << text;
+            continue;
+        }
+        for (const std::string& entry : *named) {
+            EXPECT_NE(std::count(menuEntries.begin(), menuEntries.end(), entry), 0)
+                << file << " names the entry \"" << entry << "\", which the menu does not have";
+        }
+        for (const std::string& entry : menuEntries) {
+            EXPECT_NE(std::count(named->begin(), named->end(), entry), 0)
+                << file << " leaves out the menu's entry \"" << entry << "\"";
+        }
+        if (std::is_permutation(named->begin(), named->end(), menuEntries.begin(), menuEntries.end())) {
+            EXPECT_EQ(*named, menuEntries) << file << " names the entries in another order than the menu's";
+        }
+    }
+}
+
+TEST_P(Package, DescriptionIsTheBuildsTextAsWritten)
 {
     // The summary, then the build's text a line at a time, each indented by a
     // space (an empty one written " ."), as the control file's format wants.
@@ -189,7 +400,7 @@ TEST_F(Package, DescriptionIsTheBuildsTextAsWritten)
     EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Description"}), expected + "\n");
 }
 
-TEST_F(Package, BuildsWithoutAWarning)
+TEST_P(Package, BuildsWithoutAWarning)
 {
     // script/package's log: configuring, building and cpack, dpkg-shlibdeps among it.
     std::istringstream lines(readFile(PACKAGE_LOG));
@@ -199,7 +410,16 @@ TEST_F(Package, BuildsWithoutAWarning)
     }
 }
 
-TEST_F(Package, DependsOnThePackagesOfEveryLibraryTheBinaryLinks)
+TEST_P(Package, IsLabelledWithTheArchitectureItsProgramIsFor)
+{
+    const std::string architecture = GetParam().architecture;
+    EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Architecture"}), architecture + "\n");
+    EXPECT_NE(deb.filename().string().find("_" + architecture + ".deb"), std::string::npos) << deb;
+    const std::string machine = GetParam().machine != nullptr ? GetParam().machine : machineOf(GAME_MENU_BINARY);
+    EXPECT_EQ(machineOf((root / "usr/games/game-menu").string()), machine);
+}
+
+TEST_P(Package, DependsOnThePackagesOfEveryLibraryTheBinaryLinks)
 {
     const std::string depends = runToEnd({DPKG_DEB, "-f", deb.string(), "Depends"});
     std::istringstream dynamic(runToEnd({READELF, "-dW", (root / "usr/games/game-menu").string()}));
@@ -211,8 +431,11 @@ TEST_F(Package, DependsOnThePackagesOfEveryLibraryTheBinaryLinks)
         }
         ++libraries;
         const std::string soname = line.substr(open + 17, line.find(']', open) - open - 17);
-        // The package this machine installed the library from, as dpkg-shlibdeps finds it.
-        const std::string owner = runToEnd({DPKG_QUERY, "--search", "*/" + soname});
+        // The package this machine installed the library from for the
+        // package's architecture, as dpkg-shlibdeps finds it (not a cross
+        // compiler's copy, nor another architecture's).
+        const std::string owner =
+            runToEnd({DPKG_QUERY, "--search", std::string("*/") + GetParam().multiarch + "/" + soname});
         const std::string package = owner.substr(0, owner.find_first_of(":,"));
         EXPECT_NE(depends.find(package), std::string::npos)
             << soname << " comes from " << package << ", which Depends does not name: " << depends;
@@ -221,23 +444,23 @@ TEST_F(Package, DependsOnThePackagesOfEveryLibraryTheBinaryLinks)
     EXPECT_NE(depends.find("libglut3.12 (>= "), std::string::npos) << "no versioned dependency: " << depends;
 }
 
-TEST_F(Package, UnpackedProgramShowsTheMenu)
+TEST_P(Package, UnpackedProgramShowsTheMenu)
 {
     binary = (root / "usr/games/game-menu").string();
     start();
     expectTheMenuAt640x480("packaged");
 }
 
-TEST_F(Package, UnpackedProgramShowsTheMenuOnAWaylandDesktop)
+TEST_P(Package, UnpackedProgramShowsTheMenuOnAWaylandDesktop)
 {
-    weston = std::make_unique<Weston>();
-    startTimeout = milliseconds(20000);
+    server = std::make_unique<Weston>();
+    startTimeout = std::max(startTimeout, milliseconds(20000));
     binary = (root / "usr/games/game-menu").string();
     start();
     expectTheMenuAt640x480("packaged-on-wayland");
 }
 
-TEST_F(Package, ComposesIntoTheSoftwareCentreCatalogueWithItsIconAndLaunchable)
+TEST_P(Package, ComposesIntoTheSoftwareCentreCatalogueWithItsIconAndLaunchable)
 {
     // The software centres' catalogue step, as a distribution runs it on a package.
     const fs::path out = scratch / "catalogue";
@@ -281,7 +504,7 @@ TEST_F(Package, ComposesIntoTheSoftwareCentreCatalogueWithItsIconAndLaunchable)
     }
 }
 
-TEST_F(Package, DesktopMenuFilesItUnderGamesAndItsCommandShowsTheMenu)
+TEST_P(Package, DesktopMenuFilesItUnderGamesAndItsCommandShowsTheMenu)
 {
     // GNOME's applications menu read by gnome-menus, the library behind the
     // menus of GNOME Classic and GNOME Flashback, with the package's share
@@ -326,5 +549,8 @@ TEST_F(Package, DesktopMenuFilesItUnderGamesAndItsCommandShowsTheMenu)
     start(args);
     expectTheMenuAt640x480("from-the-desktop-menu");
 }
+
+INSTANTIATE_TEST_SUITE_P(Packages, Package, ::testing::ValuesIn(builds()),
+                         [](const auto& info) { return std::string(info.param.architecture); });
 
 }  // namespace

@@ -1,15 +1,25 @@
-// The menu on the other desktops players have, checked against the same
-// expected frames as on Xvfb and closed the same way:
+// The menu on the display servers and systems players have, each a row of
+// one table, checked against the same expected frames and closed the same way:
+// - Xvfb, the X server of the other suites;
 // - a Wayland desktop, as GNOME and KDE run X programs: weston, headless, with
 //   its own window manager framing the window, serving the built program
 //   through Xwayland (rootless, so frames are read from the window);
+// - a VNC remote desktop's X server, Xtigervnc;
 // - Windows: the game-menu.exe of the zip script/windows makes, its imports,
 //   PE header and resources read, and the program run under Wine in a private
-//   Xvfb and a Wine prefix of its own (when the build is told where the zip is).
+//   Xvfb and a Wine prefix of its own (when the build is told where the zip is);
+// - arm64 (Raspberry Pi OS, Debian arm64): the program of the package
+//   script/arm64 makes, run under qemu's emulation in a private Xvfb (when the
+//   build is told where the package is).
 #include "menu_fixture.h"
 
 #ifdef WINDOWS_PACKAGE_DIR
 #include "wine.h"
+#endif
+#ifdef ARM64_DEB
+#include "arm64.h"
+
+#include <unistd.h>
 #endif
 
 #include <cctype>
@@ -22,43 +32,65 @@
 namespace {
 
 using namespace menu;
-#ifdef WINDOWS_PACKAGE_DIR
-namespace fs = std::filesystem;  // the Windows tests' alone
+#if defined(WINDOWS_PACKAGE_DIR) || defined(ARM64_DEB)
+namespace fs = std::filesystem;  // the Windows and arm64 tests' alone
 #endif
 
 class OnPlatform;
 
+// A display server, one row: how to start it, what to run on it, how long to wait.
 // The members are read through GoogleTest's GetParam, which cppcheck does not follow.
 struct Platform {
     // cppcheck-suppress unusedStructMember
     const char* name;
     // cppcheck-suppress unusedStructMember
-    void (OnPlatform::*prepare)();
+    std::unique_ptr<DisplayServer> (*server)();
+    // cppcheck-suppress unusedStructMember
+    void (OnPlatform::*prepare)();  // what runs in place of the built program, or nothing
+    // cppcheck-suppress unusedStructMember
+    milliseconds startTimeout;  // from start to the window
+    // cppcheck-suppress unusedStructMember
     milliseconds exitLimit;  // from WM_DELETE_WINDOW to the end of the process
+    // Whether the process started is the program itself, whose CPU time is
+    // read; under Wine it is the launcher that starts the program.
+    // cppcheck-suppress unusedStructMember
+    bool startsTheProgram;
 };
+
+template <typename Server> std::unique_ptr<DisplayServer> start()
+{
+    return std::make_unique<Server>();
+}
 
 class OnPlatform : public Menu, public ::testing::WithParamInterface<Platform> {
 protected:
-    void SetUp() override { (this->*GetParam().prepare)(); }
+    void SetUp() override
+    {
+        server = GetParam().server();
+        startTimeout = GetParam().startTimeout;
+        if (GetParam().prepare != nullptr) {
+            (this->*GetParam().prepare)();
+        }
+    }
 
-#ifdef WINDOWS_PACKAGE_DIR
+#if defined(WINDOWS_PACKAGE_DIR) || defined(ARM64_DEB)
     void TearDown() override
     {
         Menu::TearDown();
+#ifdef WINDOWS_PACKAGE_DIR
         winePrefix.reset();
-    }
 #endif
+#ifdef ARM64_DEB
+        if (!unpacked.empty()) {
+            fs::remove_all(unpacked);
+        }
+#endif
+    }
 
 public:
-    void onWayland()
-    {
-        weston = std::make_unique<Weston>();
-        // Xwayland starts with the first X connection, the font reference's.
-        startTimeout = milliseconds(20000);
-    }
-
+#endif
 #ifdef WINDOWS_PACKAGE_DIR
-    // A private X server, then a new Wine prefix on it; the program of the zip
+    // A new Wine prefix on the test's X server; the program of the zip
     // started with DISPLAY cleared.
     void underWine()
     {
@@ -66,19 +98,34 @@ public:
         environment = winePrefix->environment();
         wrapper = WinePrefix::withoutDisplay();
         binary = WinePrefix::windowsPath(unpackedProgram());
-        startTimeout = milliseconds(30000);
         exitTimeout = milliseconds(10000);
+        // Wine's X11 driver may draw a frame, then another, further apart than on X.
+        quietGap = milliseconds(2000);
     }
+#endif
 
-    // Wine on the Wayland desktop, whose window manager Wine works with.
-    void underWineOnWayland()
+#ifdef ARM64_DEB
+    // A private X server; the arm64 program of script/arm64's package,
+    // unpacked, run under qemu.
+    void underQemu()
     {
-        onWayland();
-        underWine();
+        unpacked = fs::temp_directory_path() / ("game-menu-arm64-" + std::to_string(getpid()));
+        fs::remove_all(unpacked);
+        fs::create_directories(unpacked);
+        runToEnd({DPKG_DEB, "-x", ARM64_DEB, unpacked.string()});
+        binary = (unpacked / "usr/games/game-menu").string();
+        launchUnder(arm64::qemu);
     }
+#endif
 
+#if defined(WINDOWS_PACKAGE_DIR) || defined(ARM64_DEB)
 private:
+#endif
+#ifdef WINDOWS_PACKAGE_DIR
     std::unique_ptr<WinePrefix> winePrefix;
+#endif
+#ifdef ARM64_DEB
+    fs::path unpacked;  // the arm64 package's files
 #endif
 };
 
@@ -92,8 +139,19 @@ TEST_P(OnPlatform, OpensA640x480WindowTitledGameMenuShowingTheMenu)
 TEST_P(OnPlatform, ResizedTo1280x960StretchesTheLayoutWhileGlyphsKeepTheirSize)
 {
     start();
-    const Image doubled = resizeTo(1280, 960, at1280x960);
-    expectFrame(doubled, redraw(doubled), std::string(GetParam().name) + "-redrawn-at-1280x960");
+    const Image doubled = resizeTo(1280, 960);
+    expectMenuFrame(doubled, redraw(doubled), glyphs, std::string(GetParam().name) + "-redrawn-at-1280x960");
+}
+
+TEST_P(OnPlatform, DrawsNothingAndUsesNoCpuWhileNothingHappens)
+{
+    start();
+    ASSERT_TRUE(desktop->waitForNoFrame(milliseconds(250), frameTimeout)) << "still drawing after start-up";
+    const long before = program->cpuTicks();
+    EXPECT_FALSE(desktop->waitForFrame(milliseconds(1000))) << "drew a frame nobody asked for";
+    if (GetParam().startsTheProgram) {
+        EXPECT_LE(program->cpuTicks() - before, 1) << "CPU clock ticks used over 1 s of quiet";
+    }
 }
 
 TEST_P(OnPlatform, ClosingTheWindowEndsTheProcessWithStatus0)
@@ -105,12 +163,20 @@ TEST_P(OnPlatform, ClosingTheWindowEndsTheProcessWithStatus0)
 
 std::vector<Platform> platforms()
 {
-    std::vector<Platform> all = {{"wayland", &OnPlatform::onWayland, exitLimit}};
+    // Xwayland starts with the first X connection, the font reference's.
+    const milliseconds xwaylandStart(20000);
+    std::vector<Platform> all = {{"xvfb", start<Xvfb>, nullptr, defaultTimeout, exitLimit, true},
+                                 {"wayland", start<Weston>, nullptr, xwaylandStart, exitLimit, true},
+                                 {"vnc", start<Xtigervnc>, nullptr, defaultTimeout, exitLimit, true}};
 #ifdef WINDOWS_PACKAGE_DIR
     // Measured: about 2 s. As the window goes, Wine's X11 driver waits up to
     // 2 s for a window manager to mark it withdrawn (WM_STATE), and Xvfb has none.
-    all.push_back({"wine", &OnPlatform::underWine, milliseconds(5000)});
-    all.push_back({"wine_on_wayland", &OnPlatform::underWineOnWayland, exitLimit});
+    all.push_back({"wine", start<Xvfb>, &OnPlatform::underWine, milliseconds(30000), milliseconds(5000), false});
+    // Wine on the Wayland desktop, whose window manager Wine works with.
+    all.push_back({"wine_on_wayland", start<Weston>, &OnPlatform::underWine, milliseconds(30000), exitLimit, false});
+#endif
+#ifdef ARM64_DEB
+    all.push_back({"arm64", start<Xvfb>, &OnPlatform::underQemu, arm64::qemu.startTimeout, exitLimit, true});
 #endif
     return all;
 }

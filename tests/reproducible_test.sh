@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds with SCRIPT (such as script/package) in two clones of the source's
-# commit, at two different paths, one after the other, and fails unless each
+# work tree as it stands (script/snapshot: its commit, uncommitted changes
+# included), at two different paths, one after the other, and fails unless each
 # ARTIFACT (a path in the clone, globs allowed) is the same bytes in both;
 # diffoscope then shows what differs. The first clone is kept, for the tests
 # of its artifacts. --reuse FOLDER copies the source's FOLDER into each clone
@@ -16,9 +17,13 @@ source=$1 work=$2 script=$3
 shift 3
 
 rm -rf "$work"
+snapshot=$("$source/script/snapshot")
+echo "reproducible: $("$source/script/snapshot" --describe "$snapshot")"
 clones=("$work/first" "$work/a/longer/path/to/the/second")
 for clone in "${clones[@]}"; do
-  git clone --quiet "$source" "$clone"
+  # Shared, so that a snapshot no branch holds can be checked out.
+  git clone --quiet --shared --no-checkout "$source" "$clone"
+  git -C "$clone" checkout --quiet --detach "$snapshot"
   for folder in "${reuse[@]}"; do
     mkdir -p "$(dirname "$clone/$folder")"
     cp -a "$source/$folder" "$clone/$folder"

@@ -1,8 +1,9 @@
 // An independent witness of what the program asks of OpenGL and GLX: sessions
 // recorded with apitrace and read back call by call.
 // - The window's configuration: the attributes the toolkit asks
-//   glXChooseFBConfig for must give a double-buffered RGBA window and no depth,
-//   stencil, accumulation or multisample buffer. The request, not the
+//   glXChooseFBConfig for must be exactly a double-buffered RGBA window: any
+//   other buffer (alpha, depth, stencil, accumulation, multisample, stereo,
+//   auxiliary, sRGB) or unknown attribute fails by name. The request, not the
 //   configuration chosen, since the toolkit drops a multisample request that no
 //   configuration matches.
 // - The frames of a session (start, a quiet second, one resize, close): each
@@ -16,6 +17,7 @@
 
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -44,35 +46,60 @@ std::vector<Call> readTrace(const std::string& trace)
 
 // One frame as the program draws it, with the toolkit's calls inside
 // glutBitmapString (client-attribute push and pop around the pixel store it
-// sets) and glutSwapBuffers (a flush before the swap). "*" matches any
-// arguments, which for glBitmap are checked apart.
-std::vector<Call> expectedFrame()
+// sets) and glutSwapBuffers (a flush before the swap), and for each call the
+// part of the frame it draws, for messages. "*" matches any arguments, which
+// for glBitmap are checked apart.
+struct ExpectedFrame {
+    std::vector<Call> calls;
+    std::vector<std::string> parts;  // one for each call
+};
+
+// An OpenGL value as apitrace writes it: 1, 0.5, 250.
+std::string value(double v)
 {
-    std::vector<Call> frame = {{"glClearColor", "red = 0, green = 0, blue = 0, alpha = 1"},
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+// A colour's red, green and blue as OpenGL takes them, from 0 to 1.
+std::string rgb(std::uint32_t colour)
+{
+    return "red = " + value((colour >> 16) / 255.0) + ", green = " + value(((colour >> 8) & 0xff) / 255.0) +
+           ", blue = " + value((colour & 0xff) / 255.0);
+}
+
+ExpectedFrame expectedFrame()
+{
+    ExpectedFrame frame;
+    const auto add = [&](const std::string& part, const std::vector<Call>& calls) {
+        frame.calls.insert(frame.calls.end(), calls.begin(), calls.end());
+        frame.parts.insert(frame.parts.end(), calls.size(), part);
+    };
+    add("the frame's set-up", {{"glClearColor", rgb(backgroundColour) + ", alpha = 1"},
                                {"glClear", "mask = GL_COLOR_BUFFER_BIT"},
                                {"glMatrixMode", "mode = GL_PROJECTION"},
                                {"glLoadIdentity", ""},
                                // gluOrtho2D's near and far planes are -1 and 1.
-                               {"glOrtho", "left = 0, right = 640, bottom = 0, top = 480, zNear = -1, zFar = 1"},
+                               {"glOrtho", "left = 0, right = " + value(canvasWidth) +
+                                               ", bottom = 0, top = " + value(canvasHeight) + ", zNear = -1, zFar = 1"},
                                {"glMatrixMode", "mode = GL_MODELVIEW"},
-                               {"glColor3f", "red = 1, green = 1, blue = 1"}};
+                               {"glColor3f", rgb(textColour)}});
     const std::vector<Call> pixelStore = {{"glPixelStorei", "pname = GL_UNPACK_SWAP_BYTES, param = 0"},
                                           {"glPixelStorei", "pname = GL_UNPACK_LSB_FIRST, param = 0"},
                                           {"glPixelStorei", "pname = GL_UNPACK_ROW_LENGTH, param = 0"},
                                           {"glPixelStorei", "pname = GL_UNPACK_SKIP_ROWS, param = 0"},
                                           {"glPixelStorei", "pname = GL_UNPACK_SKIP_PIXELS, param = 0"},
                                           {"glPixelStorei", "pname = GL_UNPACK_ALIGNMENT, param = 1"}};
-    const std::vector<std::pair<std::string, int>> rasterPositions = {
-        {"New Game", 400}, {"Load Game", 300}, {"Options", 200}};
-    for (const auto& [text, y] : rasterPositions) {
-        frame.push_back({"glRasterPos2f", "x = 250, y = " + std::to_string(y)});
-        frame.push_back({"glPushClientAttrib", "mask = GL_CLIENT_PIXEL_STORE_BIT"});
-        frame.insert(frame.end(), pixelStore.begin(), pixelStore.end());
-        frame.insert(frame.end(), text.size(), Call{"glBitmap", "*"});
-        frame.push_back({"glPopClientAttrib", ""});
+    for (const Label& label : labels) {
+        std::vector<Call> calls = {{"glRasterPos2f", "x = " + value(label.x) + ", y = " + value(label.y)},
+                                   {"glPushClientAttrib", "mask = GL_CLIENT_PIXEL_STORE_BIT"}};
+        calls.insert(calls.end(), pixelStore.begin(), pixelStore.end());
+        calls.insert(calls.end(), label.text.size(), Call{"glBitmap", "*"});
+        calls.push_back({"glPopClientAttrib", ""});
+        add("label \"" + label.text + "\"", calls);
     }
-    frame.push_back({"glFlush", ""});
-    frame.push_back({"glXSwapBuffers", "*"});
+    add("the swap", {{"glFlush", ""}, {"glXSwapBuffers", "*"}});
     return frame;
 }
 
@@ -143,8 +170,11 @@ TEST_F(Traced, AsksForADoubleBufferedRgbaWindowAndNoOtherBuffer)
     launchTraced();
     const std::vector<Call> calls = closeAndReadTrace();
 
-    // What a display mode flag adds to the request, and what it must not ask for.
-    const std::vector<std::pair<std::string, std::string>> forbidden = {
+    // What a display mode flag adds to the request: of all of these, only
+    // double buffering and RGB colour may be asked for, and any attribute the
+    // list does not know fails too, by its name.
+    const std::map<std::string, std::string> buffers = {
+        {"GLX_ALPHA_SIZE", "an alpha channel (GLUT_ALPHA)"},
         {"GLX_DEPTH_SIZE", "a depth buffer (GLUT_DEPTH)"},
         {"GLX_STENCIL_SIZE", "a stencil buffer (GLUT_STENCIL)"},
         {"GLX_ACCUM_RED_SIZE", "an accumulation buffer (GLUT_ACCUM)"},
@@ -152,7 +182,11 @@ TEST_F(Traced, AsksForADoubleBufferedRgbaWindowAndNoOtherBuffer)
         {"GLX_ACCUM_BLUE_SIZE", "an accumulation buffer (GLUT_ACCUM)"},
         {"GLX_ACCUM_ALPHA_SIZE", "an accumulation buffer (GLUT_ACCUM)"},
         {"GLX_SAMPLE_BUFFERS", "a multisample buffer (GLUT_MULTISAMPLE)"},
-        {"GLX_SAMPLES", "a multisample buffer (GLUT_MULTISAMPLE)"}};
+        {"GLX_SAMPLES", "a multisample buffer (GLUT_MULTISAMPLE)"},
+        {"GLX_STEREO", "stereo buffers (GLUT_STEREO)"},
+        {"GLX_AUX_BUFFERS", "auxiliary buffers (GLUT_AUX)"},
+        {"GLX_FRAMEBUFFER_SRGB_CAPABLE_ARB", "an sRGB framebuffer (GLUT_SRGB)"}};
+    const std::set<std::string> asked = {"GLX_DOUBLEBUFFER", "GLX_RED_SIZE", "GLX_GREEN_SIZE", "GLX_BLUE_SIZE"};
     int requests = 0;
     for (const Call& call : calls) {
         if (call.name != "glXChooseFBConfig") {
@@ -169,10 +203,18 @@ TEST_F(Traced, AsksForADoubleBufferedRgbaWindowAndNoOtherBuffer)
         EXPECT_TRUE(has("GLX_DOUBLEBUFFER")) << "asks for a single-buffered window, not GLUT_DOUBLE: " << request;
         EXPECT_TRUE(has("GLX_RED_SIZE") && has("GLX_GREEN_SIZE") && has("GLX_BLUE_SIZE"))
             << "asks for no RGB colour, not GLUT_RGB: " << request;
-        EXPECT_TRUE(!attributes.count("GLX_RENDER_TYPE") || attributes.at("GLX_RENDER_TYPE") == "GLX_RGBA_BIT")
-            << "asks for colour-index rendering, not GLUT_RGB: " << request;
-        for (const auto& [name, buffer] : forbidden) {
-            EXPECT_FALSE(has(name)) << "asks for " << buffer << " with " << name << ": " << request;
+        for (const auto& [name, given] : attributes) {
+            if (asked.count(name) != 0 || (name == "GLX_RENDER_TYPE" && given == "GLX_RGBA_BIT")) {
+                continue;
+            }
+            if (name == "GLX_RENDER_TYPE") {
+                ADD_FAILURE() << "asks for colour-index rendering, not GLUT_RGB: " << request;
+            } else if (has(name)) {
+                const auto buffer = buffers.find(name);
+                ADD_FAILURE() << "asks for "
+                              << (buffer != buffers.end() ? buffer->second : "what GLUT_DOUBLE | GLUT_RGB does not")
+                              << " with " << name << " = " << given << ": " << request;
+            }
         }
     }
     EXPECT_GE(requests, 1) << "the toolkit never called glXChooseFBConfig; the trace is " << trace;
@@ -189,8 +231,10 @@ TEST_F(Traced, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
     ASSERT_TRUE(desktop->waitForFrame()) << "no frame after the resize";
     ASSERT_TRUE(desktop->waitForNoFrame(milliseconds(250))) << "still drawing after the resize";
 
+    const int glyphRows = bitmapHeight(display(), font);
     const std::vector<Call> calls = closeAndReadTrace();
-    const std::vector<Call> frame = expectedFrame();
+    const ExpectedFrame expected = expectedFrame();
+    const std::vector<Call>& frame = expected.calls;
     int frames = 0;  // numbers the frames for messages
     int framesAtStart = 0;
     int framesResized = 0;
@@ -219,8 +263,9 @@ TEST_F(Traced, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
             const bool same =
                 seen.name == frame[i].name && (frame[i].arguments == "*" || seen.arguments == frame[i].arguments);
             if (!same) {
-                ADD_FAILURE() << "frame " << frames << ", call " << i + 1 << ": expected " << frame[i].name << "("
-                              << frame[i].arguments << "), seen " << seen.name << "(" << seen.arguments << ")\n"
+                ADD_FAILURE() << "frame " << frames << ", " << expected.parts[i] << " (call " << i + 1 << "): expected "
+                              << frame[i].name << "(" << frame[i].arguments << "), seen " << seen.name << "("
+                              << seen.arguments << ")\n"
                               << "the frame as traced:\n"
                               << show(calls, at, at + frame.size());
                 break;
@@ -230,9 +275,9 @@ TEST_F(Traced, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
             if (seen.name == "glBitmap" &&
                 !(std::regex_search(seen.arguments, m,
                                     std::regex(R"(width = (\d+), height = (\d+), .*xmove = (\d+), ymove = 0)")) &&
-                  m[1] == m[3] && m[2] == "23")) {
-                ADD_FAILURE() << "frame " << frames
-                              << ": a glyph bitmap not 23 rows high, or not advancing by its width: " << seen.arguments;
+                  m[1] == m[3] && m[2] == std::to_string(glyphRows))) {
+                ADD_FAILURE() << "frame " << frames << ", " << expected.parts[i] << ": a glyph bitmap not " << glyphRows
+                              << " rows high (" << font << "), or not advancing by its width: " << seen.arguments;
             }
         }
         at += frame.size();
@@ -241,6 +286,9 @@ TEST_F(Traced, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
     // frame when they reach it in one turn of its loop, and with two when they
     // land in separate turns, as on a loaded machine (seen on two cores: two
     // and two). None comes in between: Damage saw no frame in the quiet second.
+    if (HasFailure()) {
+        return;  // the frames were not read to the end: their numbers would mislead
+    }
     EXPECT_TRUE(framesAtStart == 1 || framesAtStart == 2)
         << framesAtStart << " frames at start-up; the trace is " << trace;
     EXPECT_TRUE(framesResized == 1 || framesResized == 2)

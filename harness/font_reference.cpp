@@ -1,9 +1,10 @@
 #define GL_GLEXT_PROTOTYPES  // glWindowPos2i, OpenGL 1.4
-#include "toolkit.h"
+#include "font_reference.h"
 
 #include <GL/freeglut.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace harness {
 
@@ -15,8 +16,36 @@ void initFreeglut(const std::string& display)
     glutInit(&argc, argv.data());
 }
 
-std::map<std::string, Glyphs> renderHelvetica18(const std::string& display, const std::vector<std::string>& texts)
+void* freeglutFont(const std::string& name)
 {
+    const std::pair<const char*, void*> fonts[] = {{"GLUT_BITMAP_8_BY_13", GLUT_BITMAP_8_BY_13},
+                                                   {"GLUT_BITMAP_9_BY_15", GLUT_BITMAP_9_BY_15},
+                                                   {"GLUT_BITMAP_TIMES_ROMAN_10", GLUT_BITMAP_TIMES_ROMAN_10},
+                                                   {"GLUT_BITMAP_TIMES_ROMAN_24", GLUT_BITMAP_TIMES_ROMAN_24},
+                                                   {"GLUT_BITMAP_HELVETICA_10", GLUT_BITMAP_HELVETICA_10},
+                                                   {"GLUT_BITMAP_HELVETICA_12", GLUT_BITMAP_HELVETICA_12},
+                                                   {"GLUT_BITMAP_HELVETICA_18", GLUT_BITMAP_HELVETICA_18}};
+    for (const auto& [fontName, font] : fonts) {
+        if (name == fontName) {
+            return font;
+        }
+    }
+    throw std::runtime_error("font reference: " + name + " is none of freeglut's bitmap fonts");
+}
+
+int bitmapHeight(const std::string& display, const std::string& font)
+{
+    void* const glutFont = freeglutFont(font);
+    initFreeglut(display);
+    const int rows = glutBitmapHeight(glutFont);
+    glutExit();
+    return rows;
+}
+
+std::map<std::string, Glyphs> renderText(const std::string& display, const std::string& font,
+                                         const std::vector<std::string>& texts)
+{
+    void* const glutFont = freeglutFont(font);
     constexpr int width = 400;
     constexpr int height = 100;
     constexpr int originX = 20;
@@ -38,7 +67,7 @@ std::map<std::string, Glyphs> renderHelvetica18(const std::string& display, cons
         // In window pixels, with no projection in between.
         glWindowPos2i(originX, originY);
         for (char c : text) {
-            glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, static_cast<unsigned char>(c));
+            glutBitmapCharacter(glutFont, static_cast<unsigned char>(c));
         }
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());

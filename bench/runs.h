@@ -1,0 +1,59 @@
+// Runs the programs the benchmark compares: timed runs, each in a private
+// Xvfb, in pairs of one run of each; and one redraw of each under callgrind.
+#pragma once
+
+#include "figures.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+struct Program {
+    std::string name;  // its side: "floor" or "menu"
+    std::vector<std::string> command;
+    std::string title;
+    std::string frameFunction;  // callgrind's pattern for one redraw; empty: not counted
+};
+
+// Without a pair count: the pairs of a plain table, and the sequential
+// check's checkpoint and cap (about 2.8 s a pair).
+constexpr int tablePairs = 20;
+constexpr int checkpoint = 20;
+constexpr int cap = 160;
+
+// One timed run of a program, in a private Xvfb of its own: the time from
+// process start to its first lit pixel read back, the CPU time over a quiet
+// second after it, its peak memory, and the time from WM_DELETE_WINDOW to its
+// exit, which must be clean. Throws, naming the program, when it misbehaves.
+Run measure(const Program& program);
+
+// Pair n (from 1) runs the floor first when n is odd: ABBA order, so that
+// neither always goes first.
+bool floorFirst(int n);
+
+// One warm-up pair, not counted, to bring the programs and their libraries
+// into the page cache; then pairs in ABBA order, up to `most`, each given to
+// `each` as it is measured. With `stop`, every checkpoint-th pair asks it
+// whether the pairs so far are enough.
+std::vector<Pair> measurePairs(const Program& floor, const Program& menu, int most,
+                               const std::function<void(int, const Pair&)>& each,
+                               const std::function<bool(const std::vector<Pair>&)>& stop = {});
+
+// One redraw's thousands of instructions, the floor's and the menu's, for
+// each count in the table of figures, under this valgrind's callgrind, all
+// side by side as the counts do not depend on what else runs; none for a menu
+// without a frame function.
+std::map<std::string, std::pair<double, double>> measureRedraws(const Program& floor, const Program& menu,
+                                                                const std::string& valgrind);
+
+// Puts the timed runs ahead of the machine's other work with real-time FIFO
+// scheduling, which the servers and programs started from here inherit, or
+// back to normal scheduling. False when not permitted (it needs root or
+// CAP_SYS_NICE).
+bool scheduleAhead(bool ahead);
+
+}  // namespace bench

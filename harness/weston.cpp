@@ -1,0 +1,89 @@
+#include "weston.h"
+
+#include "deadline.h"
+#include "processes.h"
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+namespace harness {
+namespace {
+
+// Kills weston with the Xwayland and the shell it started, its process group.
+void killGroup(pid_t& pid)
+{
+    if (pid > 0) {
+        ::kill(-pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+}
+
+}  // namespace
+
+Weston::Weston()
+{
+    char tmpl[] = "/tmp/game-menu-weston.XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) {
+        throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+    }
+    dir_ = tmpl;
+    const std::string log = dir_ + "/weston.log";
+    Spawn how;
+    how.argv = {HARNESS_WESTON,  "--backend=headless-backend.so",
+                "--xwayland",    "--socket=game-menu-test",
+                "--width=2000",  "--height=1600",
+                "--idle-time=0", "--log=" + log};
+    // This process's environment, but in a runtime directory of its own and
+    // with no display of an outer desktop.
+    how.environment = std::vector<std::string>{"XDG_RUNTIME_DIR=" + dir_};
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string variable = *e;
+        const std::string name = variable.substr(0, variable.find('='));
+        if (name != "XDG_RUNTIME_DIR" && name != "DISPLAY" && name != "WAYLAND_DISPLAY") {
+            how.environment->push_back(variable);
+        }
+    }
+    // A process group of its own, so that Xwayland and the shell go with it.
+    how.ownProcessGroup = true;
+    pid_ = spawn(how);
+    // Weston writes the line as soon as it listens; Xwayland itself starts on
+    // the first X connection.
+    const std::string marker = "xserver listening on display ";
+    for (const Deadline deadline(milliseconds(10000)); display_.empty();) {
+        const std::string text = readFile(log);
+        const auto at = text.find(marker);
+        if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
+            display_ = text.substr(at + marker.size(), text.find('\n', at) - at - marker.size());
+        } else if (deadline.expired() || waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            killGroup(pid_);
+            throw std::runtime_error("weston (" HARNESS_WESTON ") named no X display within 10 s; its log:\n" + text);
+        } else {
+            // weston offers nothing to wait on before it listens: poll its log.
+            pollfd none{};
+            poll(&none, 0, 10);
+        }
+    }
+}
+
+Weston::~Weston()
+{
+    killGroup(pid_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+void Weston::kill()
+{
+    killGroup(pid_);
+}
+
+}  // namespace harness

@@ -1,0 +1,25 @@
+// A Wayland desktop: weston with its headless backend and its own window
+// manager, serving X programs through Xwayland on an X display it picks (and
+// names in its log), in a private XDG_RUNTIME_DIR on a socket of its own.
+#pragma once
+
+#include "display_server.h"
+
+namespace harness {
+
+class Weston : public DisplayServer {
+public:
+    Weston();
+    ~Weston() override;
+
+    const std::string& display() const override { return display_; }  // Xwayland's
+    bool placesWindows() const override { return true; }
+    void kill() override;  // weston and what it started
+
+private:
+    pid_t pid_ = -1;
+    std::string dir_;
+    std::string display_;
+};
+
+}  // namespace harness

@@ -1,0 +1,11 @@
+#include "xtigervnc.h"
+
+namespace harness {
+
+Xtigervnc::Xtigervnc()
+    : XServerProcess({HARNESS_XTIGERVNC, "-geometry", "1600x1200", "-depth", "24", "-SecurityTypes", "None", "-rfbport",
+                      "-1", "-nolisten", "tcp", "-noreset"})
+{
+}
+
+}  // namespace harness

@@ -1,0 +1,45 @@
+# Shared by the scripts, sourced from the project's root: quiet steps, the
+# project's version, and the Debian packages' build.
+
+# Runs a command with its output in LOG, shown only when it fails, which ends the script.
+#   quietly LOG COMMAND [ARG...]
+quietly() {
+  local log=$1
+  shift
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log"
+    exit 1
+  fi
+}
+
+# The project's version, as CMakeLists.txt's project() gives it.
+project_version() {
+  sed -n 's/^project(game-menu VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
+}
+
+# Builds a Debian package reproducibly with a CMake workflow preset
+# (SOURCE_DATE_EPOCH from the commit, build paths mapped out by the preset),
+# records the work tree it was built from beside it (script/snapshot), checks
+# it with lintian and prints its path; PACKAGE is then that path.
+#   build_deb PRESET FOLDER ARCHITECTURE
+build_deb() {
+  local preset=$1 folder=$2 architecture=$3
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+  export SOURCE_DATE_EPOCH
+  mkdir -p "$folder"
+  echo "$preset: cmake --workflow --preset $preset (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH), log in $folder/$preset.log"
+  quietly "$folder/$preset.log" cmake --workflow --preset "$preset"
+  # The package of this version, not one a build of another version left.
+  local version debs
+  version=$(project_version)
+  debs=("$PWD/$folder/package/game-menu_$version"-*_"$architecture".deb)
+  if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} ]]; then
+    echo "$preset: expected one game-menu_$version-*_$architecture.deb in $folder/package/, found: ${debs[*]}" >&2
+    exit 1
+  fi
+  PACKAGE=${debs[0]}
+  script/snapshot >"$folder/package/source-commit"
+  echo "$preset: lintian"
+  lintian --fail-on error,warning "$PACKAGE"
+  echo "$preset: $PACKAGE"
+}

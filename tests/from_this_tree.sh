@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Fails, saying what the artifact was built from and what rebuilds it, unless
+# the commit recorded beside it (by script/snapshot, when it was built) is the
+# work tree of SOURCE as it stands now.
+#   from_this_tree.sh SOURCE RECORD WHAT REBUILD
+set -euo pipefail
+source=$1 record=$2 what=$3 rebuild=$4
+
+if [[ ! -f $record ]]; then
+  echo "$what: no $record says what it was built from: $rebuild builds it"
+  exit 1
+fi
+built=$(cat "$record")
+now=$("$source/script/snapshot")
+if [[ $built != "$now" ]]; then
+  echo "$what: built from $("$source/script/snapshot" --describe "$built"),"
+  echo "  not from the tree under test, $("$source/script/snapshot" --describe "$now");"
+  if git -C "$source" cat-file -e "$built^{commit}" 2>/dev/null; then
+    echo "  they differ in $(git -C "$source" diff --name-only "$built" "$now" | head -10 | paste -sd' ' -)"
+  fi
+  echo "  $rebuild rebuilds it"
+  exit 1
+fi
+echo "$what: built from $("$source/script/snapshot" --describe "$now")"

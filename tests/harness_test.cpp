@@ -1,0 +1,90 @@
+// The harness's own checks, checked: a frame comparison sees a difference of
+// one pixel anywhere and in any colour channel, and a frame of another size;
+// each wait that gives up at its timeout says so instead of reporting success.
+#include "menu_fixture.h"
+
+#include <sstream>
+
+namespace {
+
+using namespace menu;
+
+struct Changed {
+    const char* where;
+    int x;
+    int y;
+    std::uint32_t colour;  // the pixel's new colour, on a black frame
+};
+
+TEST(CompareFrames, SeesOnePixelAtEachCornerAndInEachChannel)
+{
+    const Changed changes[] = {{"top-left corner", 0, 0, 0xffffff},      {"top-right corner", 639, 0, 0xffffff},
+                               {"bottom-left corner", 0, 479, 0xffffff}, {"bottom-right corner", 639, 479, 0xffffff},
+                               {"red channel", 320, 240, 0x010000},      {"green channel", 320, 240, 0x000100},
+                               {"blue channel", 320, 240, 0x000001}};
+    const Image black(640, 480, 0x000000);
+    for (const Changed& c : changes) {
+        Image seen = black;
+        seen.at(c.x, c.y) = c.colour;
+        const auto difference = compareFrames(black, seen, std::string("harness-") + c.where);
+        ASSERT_TRUE(difference) << "a pixel changed at the " << c.where << " went unseen";
+        std::ostringstream at;
+        at << "1 pixels differ, first ones:\n  at (" << c.x << ", " << c.y << "): expected #000000";
+        EXPECT_EQ(difference->rfind(at.str(), 0), 0U) << c.where << ":\n" << *difference;
+    }
+    EXPECT_FALSE(compareFrames(black, black, "harness-same"));
+}
+
+TEST(CompareFrames, SeesAFrameOfAnotherSize)
+{
+    for (const Image& other : {Image(641, 480), Image(640, 479), Image(480, 640), Image()}) {
+        const auto difference = compareFrames(Image(640, 480), other, "harness-size");
+        ASSERT_TRUE(difference) << other.width << "x" << other.height << " passed for 640x480";
+        EXPECT_EQ(difference->rfind("frame is " + std::to_string(other.width) + "x" + std::to_string(other.height) +
+                                        ", expected 640x480",
+                                    0),
+                  0U)
+            << *difference;
+    }
+}
+
+// A process that does not end, and a window nobody draws in: each wait must
+// return its timeout's answer, no sooner than the timeout and not much later.
+class Waits : public Menu {};
+
+TEST_F(Waits, ReturnTheirTimeoutNotSuccess)
+{
+    desktop = std::make_unique<Desktop>(display());
+    Display* const dpy = desktop->display();
+    const Window idle = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 64, 64, 0, 0, 0);
+    XStoreName(dpy, idle, "idle");
+    XMapWindow(dpy, idle);
+    ASSERT_EQ(desktop->waitForWindow("idle"), idle);
+    desktop->watch(idle);
+    Process endless({"sleep", "60"}, {});
+
+    const milliseconds timeout(300);
+    const struct {
+        const char* wait;
+        std::function<bool()> succeeded;  // what the wait returned, read as success
+    } waits[] = {{"Process::waitExit", [&] { return endless.waitExit(timeout).has_value(); }},
+                 {"Desktop::waitForFrame", [&] { return desktop->waitForFrame(timeout); }},
+                 {"Desktop::waitForFrameThat", [&] {
+                      const Image seen = desktop->waitForFrameThat(
+                          idle, [](const Image& frame) { return frame.pixels.at(0) == 0xff00ff; }, timeout);
+                      return seen.pixels.at(0) == 0xff00ff;
+                  }}};
+    for (const auto& w : waits) {
+        const auto begun = Clock::now();
+        EXPECT_FALSE(w.succeeded()) << w.wait << " reported success with nothing to see";
+        const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - begun);
+        // poll counts whole milliseconds.
+        EXPECT_GE(took, timeout - milliseconds(5)) << w.wait << " gave up before its timeout";
+        EXPECT_LT(took, timeout + milliseconds(1000)) << w.wait << " took " << took.count() << " ms";
+    }
+    EXPECT_TRUE(desktop->waitForNoFrame(milliseconds(100), timeout)) << "an idle window is not quiet";
+    XDestroyWindow(dpy, idle);
+    sync();
+}
+
+}  // namespace
