@@ -42,6 +42,8 @@ struct Build {
     const char* machine;  // the program's machine as readelf names it; nullptr: the build's program's
     // cppcheck-suppress unusedStructMember
     bool emulated;  // run under qemu
+    // cppcheck-suppress unusedStructMember
+    const char* log;  // the log of the script that built it
 };
 
 // Failing cases name the package's architecture rather than the row's bytes.
@@ -52,9 +54,9 @@ void PrintTo(const Build& build, std::ostream* out)
 
 std::vector<Build> builds()
 {
-    std::vector<Build> all = {{ARCHITECTURE, PACKAGE_DIR, MULTIARCH, nullptr, false}};
+    std::vector<Build> all = {{ARCHITECTURE, PACKAGE_DIR, MULTIARCH, nullptr, false, PACKAGE_LOG}};
 #ifdef ARM64_DEB
-    all.push_back({"arm64", ARM64_DEB, "aarch64-linux-gnu", "AArch64", true});
+    all.push_back({"arm64", ARM64_DEB, "aarch64-linux-gnu", "AArch64", true, ARM64_LOG});
 #endif
     return all;
 }
@@ -329,11 +331,13 @@ TEST_P(Package, DescriptionIsTheBuildsTextAsWritten)
 
 TEST_P(Package, BuildsWithoutAWarning)
 {
-    // script/package's log: configuring, building and cpack, dpkg-shlibdeps among it.
-    std::istringstream lines(readFile(PACKAGE_LOG));
+    // The log of script/package or script/arm64: configuring, building and cpack, dpkg-shlibdeps among it.
+    const std::string log = readFile(GetParam().log);
+    ASSERT_FALSE(log.empty()) << "no log at " << GetParam().log;
+    std::istringstream lines(log);
     const std::regex warning("Warning|warning:");
     for (std::string line; std::getline(lines, line);) {
-        EXPECT_FALSE(std::regex_search(line, warning)) << PACKAGE_LOG << ": " << line;
+        EXPECT_FALSE(std::regex_search(line, warning)) << GetParam().log << ": " << line;
     }
 }
 
