@@ -170,7 +170,7 @@ inline void expectMenuFrame(const Image& expected, const Image& actual, const st
 // The menu's entries as a listing names them: the list after "the entries ",
 // its items in Title Case, parted by commas and a last "and" ("the entries
 // New Game, Load Game and Options in white"); nothing when it names none.
-std::optional<std::vector<std::string>> entriesNamed(const std::string& text)
+inline std::optional<std::vector<std::string>> entriesNamed(const std::string& text)
 {
     const std::string lead = "the entries ";
     const auto at = text.find(lead);
@@ -212,7 +212,7 @@ std::optional<std::vector<std::string>> entriesNamed(const std::string& text)
 }
 
 // Text as a reader sees it, one space between words.
-std::string words(const std::string& text)
+inline std::string words(const std::string& text)
 {
     std::istringstream in(text);
     std::string joined;
