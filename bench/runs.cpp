@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,12 +39,6 @@ double msSince(Clock::time_point start)
 [[noreturn]] void fail(const Program& program, const std::string& what)
 {
     throw std::runtime_error(program.name + " " + what);
-}
-
-// Whether a frame has any lit pixel.
-bool anyLit(const Image& frame)
-{
-    return std::any_of(frame.pixels.begin(), frame.pixels.end(), [](std::uint32_t p) { return p != 0; });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <iomanip>
@@ -32,6 +33,11 @@ std::string safeFileName(std::string name)
 }
 
 }  // namespace
+
+bool anyLit(const Image& frame)
+{
+    return std::any_of(frame.pixels.begin(), frame.pixels.end(), [](std::uint32_t p) { return p != 0; });
+}
 
 void writePng(const Image& image, const std::string& path)
 {

@@ -23,6 +23,9 @@ struct Image {
     bool operator!=(const Image& o) const { return !(*this == o); }
 };
 
+// Whether a frame has any pixel that is not black: a window that shows something.
+bool anyLit(const Image& frame);
+
 void writePng(const Image& image, const std::string& path);
 
 // Where failing tests leave their frames: <build>/test-output, made on first use.

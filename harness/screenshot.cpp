@@ -5,7 +5,6 @@
 //   menu-screenshot PROGRAM OUTPUT.png [PROGRAM ARGUMENTS...]
 #include "harness.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -34,11 +33,8 @@ int main(int argc, char** argv)
             return 1;
         }
         // The first frame to show any text, not an exposed but not yet redrawn window.
-        const auto lit = [](const Image& seen) {
-            return std::any_of(seen.pixels.begin(), seen.pixels.end(), [](std::uint32_t p) { return p != 0; });
-        };
-        const Image frame = desktop.waitForFrameThat(window, lit);
-        if (!lit(frame)) {
+        const Image frame = desktop.waitForFrameThat(window, anyLit);
+        if (!anyLit(frame)) {
             std::fprintf(stderr, "menu-screenshot: the window showed no text within 5 s\n");
             return 1;
         }
