@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fails, saying what the artifact was built from and what rebuilds it, unless
-# the commit recorded beside it (by script/snapshot, when it was built) is the
-# work tree of SOURCE as it stands now.
+# the commit recorded beside it (by script/snapshot, when it was built) holds
+# the same sources as the work tree of SOURCE as it stands now: the same files
+# but for the tests, the harness, the benchmark and the docs, which no
+# artifact is built from.
 #   from_this_tree.sh SOURCE RECORD WHAT REBUILD
 set -euo pipefail
 source=$1 record=$2 what=$3 rebuild=$4
@@ -12,13 +14,15 @@ if [[ ! -f $record ]]; then
 fi
 built=$(cat "$record")
 now=$("$source/script/snapshot")
-if [[ $built != "$now" ]]; then
+# What the artifacts are built from: the tree but its tests, harness, benchmark and docs.
+inputs=(. ':!tests' ':!harness' ':!bench' ':!docs' ':!*.md' ':!.ci')
+if [[ $built != "$now" ]] && ! git -C "$source" diff --quiet "$built" "$now" -- "${inputs[@]}" 2>/dev/null; then
   echo "$what: built from $("$source/script/snapshot" --describe "$built"),"
   echo "  not from the tree under test, $("$source/script/snapshot" --describe "$now");"
   if git -C "$source" cat-file -e "$built^{commit}" 2>/dev/null; then
-    echo "  they differ in $(git -C "$source" diff --name-only "$built" "$now" | head -10 | paste -sd' ' -)"
+    echo "  they differ in $(git -C "$source" diff --name-only "$built" "$now" -- "${inputs[@]}" | head -10 | paste -sd' ' -)"
   fi
   echo "  $rebuild rebuilds it"
   exit 1
 fi
-echo "$what: built from $("$source/script/snapshot" --describe "$now")"
+echo "$what: built from $("$source/script/snapshot" --describe "$built"), whose sources are the tree's under test"
