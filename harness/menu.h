@@ -5,7 +5,6 @@
 // the two disagree the tests name the label that differs.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,8 +30,11 @@ inline const std::vector<Label> labels = {
 // The labels' texts, in drawing order.
 inline std::vector<std::string> labelTexts()
 {
-    std::vector<std::string> texts(labels.size());
-    std::transform(labels.begin(), labels.end(), texts.begin(), [](const Label& label) { return label.text; });
+    std::vector<std::string> texts;
+    texts.reserve(labels.size());
+    for (const Label& label : labels) {
+        texts.push_back(label.text);
+    }
     return texts;
 }
 
