@@ -154,7 +154,10 @@ class MenuDifference : public Menu {
 protected:
     void SetUp() override
     {
-        glyphs = renderText(display(), font, labelTexts());
+        std::vector<std::string> texts;
+        std::transform(labels.begin(), labels.end(), std::back_inserter(texts),
+                       [](const Label& label) { return label.text; });
+        glyphs = renderText(display(), font, texts);
         expected = expectedMenu(640, 480, glyphs);
     }
 
