@@ -48,6 +48,12 @@ const std::pair<const char*, const char*> sanitizerDefaults[] = {{"ASAN_OPTIONS"
                                                                  {"LD_PRELOAD", HARNESS_GL_DRIVER}};
 // The same for the tests' own freeglut windows.
 [[maybe_unused]] void* const keepDriverLoaded = dlopen(HARNESS_GL_DRIVER, RTLD_NOW | RTLD_NODELETE);
+// LeakSanitizer's check at a test process's exit stops every thread with
+// ptrace, and now and then crashed there ("Tracer caught signal 11") on the
+// rasterizer threads llvmpipe starts for the font reference's window: in a
+// sanitized test process llvmpipe draws in the calling thread instead. The
+// program under test gets only the environment its test gives it.
+[[maybe_unused]] const int noRasterizerThreads = setenv("LP_NUM_THREADS", "0", 0);
 #else
 const std::pair<const char*, const char*> sanitizerDefaults[] = {
     {"ASAN_OPTIONS", nullptr}, {"LSAN_OPTIONS", nullptr}, {"UBSAN_OPTIONS", nullptr}};
