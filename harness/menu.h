@@ -27,6 +27,17 @@ inline const std::vector<Label> labels = {
     {"Options", 250, 200},
 };
 
+// The labels' texts, in drawing order.
+inline std::vector<std::string> labelTexts()
+{
+    std::vector<std::string> texts;
+    texts.reserve(labels.size());
+    for (const Label& label : labels) {
+        texts.push_back(label.text);
+    }
+    return texts;
+}
+
 // The font of every label, as freeglut's header names it.
 inline const std::string font = "GLUT_BITMAP_HELVETICA_18";
 

@@ -36,14 +36,13 @@ constexpr milliseconds exitLimit{2000};
 #endif
 
 // A label's box in a window of some size: the pixels its glyphs can light, from
-// its placement, clipped to the window; empty when the label lies wholly outside.
+// its placement, clipped to the window.
 struct Box {
     int left = 0;
     int top = 0;
     int right = -1;  // inclusive
     int bottom = -1;
     bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-    bool empty() const { return right < left || bottom < top; }
 };
 
 // The glyphs of a label's text as the font reference drew them; fails, naming
@@ -227,9 +226,7 @@ inline std::string words(const std::string& text)
 // the menu does not hold, one left out, another order, or none named at all.
 inline void expectTheMenusEntriesNamed(const std::string& file, const std::string& text)
 {
-    std::vector<std::string> menuEntries;
-    std::transform(labels.begin(), labels.end(), std::back_inserter(menuEntries),
-                   [](const Label& label) { return label.text; });
+    const std::vector<std::string> menuEntries = labelTexts();
     const auto named = entriesNamed(words(text));
     if (!named) {
         ADD_FAILURE() << file << " does not name the menu's entries (\"the entries ...\"): " << words(text);
@@ -296,10 +293,7 @@ protected:
     void launch(const std::vector<std::string>& args = {}, bool withDisplayVariable = true)
     {
         const std::string name = display();
-        std::vector<std::string> texts;
-        std::transform(labels.begin(), labels.end(), std::back_inserter(texts),
-                       [](const Label& label) { return label.text; });
-        glyphs = renderText(name, font, texts);
+        glyphs = renderText(name, font, labelTexts());
         desktop = std::make_unique<Desktop>(name);
 
         std::vector<std::string> argv = wrapper;

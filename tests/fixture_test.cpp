@@ -154,10 +154,7 @@ class MenuDifference : public Menu {
 protected:
     void SetUp() override
     {
-        std::vector<std::string> texts;
-        std::transform(labels.begin(), labels.end(), std::back_inserter(texts),
-                       [](const Label& label) { return label.text; });
-        glyphs = renderText(display(), font, texts);
+        glyphs = renderText(display(), font, labelTexts());
         expected = expectedMenu(640, 480, glyphs);
     }
 
