@@ -5,6 +5,7 @@
 // the two disagree the tests name the label that differs.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,11 +31,8 @@ inline const std::vector<Label> labels = {
 // The labels' texts, in drawing order.
 inline std::vector<std::string> labelTexts()
 {
-    std::vector<std::string> texts;
-    texts.reserve(labels.size());
-    for (const Label& label : labels) {
-        texts.push_back(label.text);
-    }
+    std::vector<std::string> texts(labels.size());
+    std::transform(labels.begin(), labels.end(), texts.begin(), [](const Label& label) { return label.text; });
     return texts;
 }
 
