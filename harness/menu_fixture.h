@@ -1,25 +1,21 @@
 // The menu program in a private X server, as the end-to-end tests drive it:
-// the layout it must show, and a fixture that starts it, forces redraws and
-// resizes, and closes it at the end of every test.
+// a fixture that starts it, forces redraws and resizes, checks its frames
+// against the expected ones, and closes it at the end of every test.
 #pragma once
 
 // Before the X11 headers, whose None and Bool macros clash with it.
 #include <gtest/gtest.h>
 
-#include "font_reference.h"
 #include "harness.h"
-#include "menu.h"
+#include "menu_frames.h"
+#include "menu_listings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
-#include <optional>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,216 +30,6 @@ constexpr milliseconds exitLimit{1000};
 // LeakSanitizer scans the whole heap before a sanitized process may end.
 constexpr milliseconds exitLimit{2000};
 #endif
-
-// A label's box in a window of some size: the pixels its glyphs can light, from
-// its placement, clipped to the window.
-struct Box {
-    int left = 0;
-    int top = 0;
-    int right = -1;  // inclusive
-    int bottom = -1;
-    bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
-};
-
-// The glyphs of a label's text as the font reference drew them; fails, naming
-// the label, when the reference holds none for it.
-inline const Glyphs& glyphsOf(const Label& label, const std::map<std::string, Glyphs>& glyphs)
-{
-    const auto found = glyphs.find(label.text);
-    if (found == glyphs.end()) {
-        throw std::runtime_error("the font reference holds no glyphs for the label \"" + label.text + "\"");
-    }
-    return found->second;
-}
-
-inline Box boxOf(const Label& label, int width, int height, const std::map<std::string, Glyphs>& glyphs)
-{
-    const Placement at = placementOf(label, width, height);
-    Box box{width, height, -1, -1};
-    for (const LitPixel& p : glyphsOf(label, glyphs)) {
-        box.left = std::min(box.left, at.left + p.right);
-        box.right = std::max(box.right, at.left + p.right);
-        box.top = std::min(box.top, at.baselineFromTop - 1 - p.up);
-        box.bottom = std::max(box.bottom, at.baselineFromTop - 1 - p.up);
-    }
-    return {std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, width - 1),
-            std::min(box.bottom, height - 1)};
-}
-
-// The menu as it must look in a window of this size: the background, with
-// each label's glyphs at its placement.
-inline Image expectedMenu(int width, int height, const std::map<std::string, Glyphs>& glyphs)
-{
-    Image image(width, height, backgroundColour);
-    for (const Label& label : labels) {
-        const Placement at = placementOf(label, width, height);
-        for (const LitPixel& p : glyphsOf(label, glyphs)) {
-            const int x = at.left + p.right;
-            const int y = at.baselineFromTop - 1 - p.up;
-            if (x >= 0 && x < width && y >= 0 && y < height) {
-                image.at(x, y) = textColour;
-            }
-        }
-    }
-    return image;
-}
-
-// What differs between a menu frame and the expected one, in the menu's
-// words: a frame of the wrong size, or each label whose box holds differing
-// pixels (its text, its placement at this size, how many), then the background
-// outside the boxes. Empty when the frames are the same.
-inline std::string menuDifference(const Image& expected, const Image& seen, const std::map<std::string, Glyphs>& glyphs)
-{
-    std::ostringstream says;
-    if (seen.width != expected.width || seen.height != expected.height) {
-        says << "the frame is " << seen.width << "x" << seen.height << ", not the window's " << expected.width << "x"
-             << expected.height << "\n";
-        return says.str();
-    }
-    std::vector<Box> boxes(labels.size());
-    std::transform(labels.begin(), labels.end(), boxes.begin(),
-                   [&](const Label& label) { return boxOf(label, expected.width, expected.height, glyphs); });
-    std::vector<long> differing(labels.size(), 0);
-    long background = 0;
-    Box where{seen.width, seen.height, -1, -1};  // of the background's differences
-    for (int y = 0; y < seen.height; ++y) {
-        for (int x = 0; x < seen.width; ++x) {
-            if (seen.at(x, y) == expected.at(x, y)) {
-                continue;
-            }
-            bool inABox = false;
-            for (size_t i = 0; i < boxes.size(); ++i) {
-                if (boxes[i].contains(x, y)) {
-                    ++differing[i];
-                    inABox = true;
-                }
-            }
-            if (!inABox) {
-                ++background;
-                where = {std::min(where.left, x), std::min(where.top, y), std::max(where.right, x),
-                         std::max(where.bottom, y)};
-            }
-        }
-    }
-    for (size_t i = 0; i < labels.size(); ++i) {
-        if (differing[i] == 0) {
-            continue;
-        }
-        const Placement at = placementOf(labels[i], expected.width, expected.height);
-        const Box& b = boxes[i];
-        says << "label \"" << labels[i].text << "\" differs at " << expected.width << "x" << expected.height
-             << ": expected at x " << at.left << ", baseline " << at.baselineFromTop << " pixels below the top (box x "
-             << b.left << "-" << b.right << ", y " << b.top << "-" << b.bottom << "); " << differing[i]
-             << " pixels differ in its box\n";
-    }
-    if (background != 0) {
-        says << "the background differs: " << background << " pixels outside the labels' boxes, within x " << where.left
-             << "-" << where.right << ", y " << where.top << "-" << where.bottom << "\n";
-    }
-    return says.str();
-}
-
-inline std::string testName()
-{
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(info->test_suite_name()) + "." + info->name();
-}
-
-inline void expectFrame(const Image& expected, const Image& actual, const std::string& what)
-{
-    if (const auto difference = compareFrames(expected, actual, testName() + "-" + what)) {
-        ADD_FAILURE() << what << ": the frame is not the expected one\n" << *difference;
-    }
-}
-
-// The same for a whole menu frame, whose failure first says which labels differ.
-inline void expectMenuFrame(const Image& expected, const Image& actual, const std::map<std::string, Glyphs>& glyphs,
-                            const std::string& what)
-{
-    if (const auto difference = compareFrames(expected, actual, testName() + "-" + what)) {
-        ADD_FAILURE() << what << ": the frame is not the menu's\n"
-                      << menuDifference(expected, actual, glyphs) << *difference;
-    }
-}
-
-// The menu's entries as a listing names them: the list after "the entries ",
-// its items in Title Case, parted by commas and a last "and" ("the entries
-// New Game, Load Game and Options in white"); nothing when it names none.
-inline std::optional<std::vector<std::string>> entriesNamed(const std::string& text)
-{
-    const std::string lead = "the entries ";
-    const auto at = text.find(lead);
-    if (at == std::string::npos) {
-        return std::nullopt;
-    }
-    std::vector<std::string> entries;
-    std::string item;
-    const auto endItem = [&] {
-        if (!item.empty()) {
-            entries.push_back(item);
-        }
-        item.clear();
-    };
-    std::istringstream after(text.substr(at + lead.size()));
-    for (std::string word; after >> word;) {
-        if (word == "and") {
-            endItem();
-            continue;
-        }
-        if (!std::isupper(static_cast<unsigned char>(word[0])) && !std::isdigit(static_cast<unsigned char>(word[0]))) {
-            break;
-        }
-        const bool last = std::string(",.;:").find(word.back()) != std::string::npos;
-        const bool stop = last && word.back() != ',';
-        if (last) {
-            word.pop_back();
-        }
-        item += (item.empty() ? "" : " ") + word;
-        if (last) {
-            endItem();
-        }
-        if (stop) {
-            break;
-        }
-    }
-    endItem();
-    return entries;
-}
-
-// Text as a reader sees it, one space between words.
-inline std::string words(const std::string& text)
-{
-    std::istringstream in(text);
-    std::string joined;
-    for (std::string word; in >> word;) {
-        joined += (joined.empty() ? "" : " ") + word;
-    }
-    return joined;
-}
-
-// A listing (a desktop entry, a manual page, a readme, ...) names the menu's
-// entries as the menu has them: the test fails, naming the file, for an entry
-// the menu does not hold, one left out, another order, or none named at all.
-inline void expectTheMenusEntriesNamed(const std::string& file, const std::string& text)
-{
-    const std::vector<std::string> menuEntries = labelTexts();
-    const auto named = entriesNamed(words(text));
-    if (!named) {
-        ADD_FAILURE() << file << " does not name the menu's entries (\"the entries ...\"): " << words(text);
-        return;
-    }
-    for (const std::string& entry : *named) {
-        EXPECT_NE(std::count(menuEntries.begin(), menuEntries.end(), entry), 0)
-            << file << " names the entry \"" << entry << "\", which the menu does not have";
-    }
-    for (const std::string& entry : menuEntries) {
-        EXPECT_NE(std::count(named->begin(), named->end(), entry), 0)
-            << file << " leaves out the menu's entry \"" << entry << "\"";
-    }
-    if (std::is_permutation(named->begin(), named->end(), menuEntries.begin(), menuEntries.end())) {
-        EXPECT_EQ(*named, menuEntries) << file << " names the entries in another order than the menu's";
-    }
-}
 
 // Runs a command to its end, in this environment, and returns what it printed
 // on stdout; fails the test when it does not end within the timeout with status 0.

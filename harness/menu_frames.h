@@ -1,0 +1,154 @@
+// The menu's frames as they must be, built from its table and the font
+// reference's glyphs, and what differs in a frame seen, said in the menu's
+// words: which label, where, how many pixels.
+#pragma once
+
+// Before the X11 headers, whose None and Bool macros clash with it.
+#include <gtest/gtest.h>
+
+#include "font_reference.h"
+#include "images.h"
+#include "menu.h"
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace menu {
+
+using namespace harness;
+
+// A label's box in a window of some size: the pixels its glyphs can light, from
+// its placement, clipped to the window.
+struct Box {
+    int left = 0;
+    int top = 0;
+    int right = -1;  // inclusive
+    int bottom = -1;
+    bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+// The glyphs of a label's text as the font reference drew them; fails, naming
+// the label, when the reference holds none for it.
+inline const Glyphs& glyphsOf(const Label& label, const std::map<std::string, Glyphs>& glyphs)
+{
+    const auto found = glyphs.find(label.text);
+    if (found == glyphs.end()) {
+        throw std::runtime_error("the font reference holds no glyphs for the label \"" + label.text + "\"");
+    }
+    return found->second;
+}
+
+inline Box boxOf(const Label& label, int width, int height, const std::map<std::string, Glyphs>& glyphs)
+{
+    const Placement at = placementOf(label, width, height);
+    Box box{width, height, -1, -1};
+    for (const LitPixel& p : glyphsOf(label, glyphs)) {
+        box.left = std::min(box.left, at.left + p.right);
+        box.right = std::max(box.right, at.left + p.right);
+        box.top = std::min(box.top, at.baselineFromTop - 1 - p.up);
+        box.bottom = std::max(box.bottom, at.baselineFromTop - 1 - p.up);
+    }
+    return {std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, width - 1),
+            std::min(box.bottom, height - 1)};
+}
+
+// The menu as it must look in a window of this size: the background, with
+// each label's glyphs at its placement.
+inline Image expectedMenu(int width, int height, const std::map<std::string, Glyphs>& glyphs)
+{
+    Image image(width, height, backgroundColour);
+    for (const Label& label : labels) {
+        const Placement at = placementOf(label, width, height);
+        for (const LitPixel& p : glyphsOf(label, glyphs)) {
+            const int x = at.left + p.right;
+            const int y = at.baselineFromTop - 1 - p.up;
+            if (x >= 0 && x < width && y >= 0 && y < height) {
+                image.at(x, y) = textColour;
+            }
+        }
+    }
+    return image;
+}
+
+// What differs between a menu frame and the expected one, in the menu's
+// words: a frame of the wrong size, or each label whose box holds differing
+// pixels (its text, its placement at this size, how many), then the background
+// outside the boxes. Empty when the frames are the same.
+inline std::string menuDifference(const Image& expected, const Image& seen, const std::map<std::string, Glyphs>& glyphs)
+{
+    std::ostringstream says;
+    if (seen.width != expected.width || seen.height != expected.height) {
+        says << "the frame is " << seen.width << "x" << seen.height << ", not the window's " << expected.width << "x"
+             << expected.height << "\n";
+        return says.str();
+    }
+    std::vector<Box> boxes(labels.size());
+    std::transform(labels.begin(), labels.end(), boxes.begin(),
+                   [&](const Label& label) { return boxOf(label, expected.width, expected.height, glyphs); });
+    std::vector<long> differing(labels.size(), 0);
+    long background = 0;
+    Box where{seen.width, seen.height, -1, -1};  // of the background's differences
+    for (int y = 0; y < seen.height; ++y) {
+        for (int x = 0; x < seen.width; ++x) {
+            if (seen.at(x, y) == expected.at(x, y)) {
+                continue;
+            }
+            bool inABox = false;
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                if (boxes[i].contains(x, y)) {
+                    ++differing[i];
+                    inABox = true;
+                }
+            }
+            if (!inABox) {
+                ++background;
+                where = {std::min(where.left, x), std::min(where.top, y), std::max(where.right, x),
+                         std::max(where.bottom, y)};
+            }
+        }
+    }
+    for (size_t i = 0; i < labels.size(); ++i) {
+        if (differing[i] == 0) {
+            continue;
+        }
+        const Placement at = placementOf(labels[i], expected.width, expected.height);
+        const Box& b = boxes[i];
+        says << "label \"" << labels[i].text << "\" differs at " << expected.width << "x" << expected.height
+             << ": expected at x " << at.left << ", baseline " << at.baselineFromTop << " pixels below the top (box x "
+             << b.left << "-" << b.right << ", y " << b.top << "-" << b.bottom << "); " << differing[i]
+             << " pixels differ in its box\n";
+    }
+    if (background != 0) {
+        says << "the background differs: " << background << " pixels outside the labels' boxes, within x " << where.left
+             << "-" << where.right << ", y " << where.top << "-" << where.bottom << "\n";
+    }
+    return says.str();
+}
+
+inline std::string testName()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+inline void expectFrame(const Image& expected, const Image& actual, const std::string& what)
+{
+    if (const auto difference = compareFrames(expected, actual, testName() + "-" + what)) {
+        ADD_FAILURE() << what << ": the frame is not the expected one\n" << *difference;
+    }
+}
+
+// The same for a whole menu frame, whose failure first says which labels differ.
+inline void expectMenuFrame(const Image& expected, const Image& actual, const std::map<std::string, Glyphs>& glyphs,
+                            const std::string& what)
+{
+    if (const auto difference = compareFrames(expected, actual, testName() + "-" + what)) {
+        ADD_FAILURE() << what << ": the frame is not the menu's\n"
+                      << menuDifference(expected, actual, glyphs) << *difference;
+    }
+}
+
+}  // namespace menu
