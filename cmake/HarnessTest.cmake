@@ -1,10 +1,14 @@
 # A GoogleTest executable on the menu's fixture, told where the built program
 # is, its cases registered with ctest under a label:
-#   harness_test(NAME name LABEL label TIMEOUT seconds SOURCES source... [PROPERTIES ctest properties...])
+#   harness_test(NAME name LABEL label TIMEOUT seconds SOURCES source...
+#                [PROPERTIES ctest properties...] [ROWS "gtest filter=fixture"...])
+# The cases a ROWS filter matches require that fixture in place of any
+# FIXTURES_REQUIRED in PROPERTIES: an artifact's setup test then holds back
+# only the cases that use the artifact.
 include(GoogleTest)
 
 function(harness_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;LABEL;TIMEOUT" "SOURCES;PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;LABEL;TIMEOUT" "SOURCES;PROPERTIES;ROWS")
   foreach(required NAME LABEL TIMEOUT SOURCES)
     if(NOT arg_${required})
       message(FATAL_ERROR "harness_test: no ${required}")
@@ -17,6 +21,37 @@ function(harness_test)
   target_compile_definitions(${arg_NAME} PRIVATE GAME_MENU_BINARY="$<TARGET_FILE:game-menu>")
   target_link_libraries(${arg_NAME} PRIVATE menu-fixture GTest::gtest_main game-menu-build-options)
   add_dependencies(${arg_NAME} game-menu)
-  gtest_discover_tests(${arg_NAME} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30
-                       PROPERTIES TIMEOUT ${arg_TIMEOUT} LABELS ${arg_LABEL} ${arg_PROPERTIES})
+
+  set(common NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
+  set(properties TIMEOUT ${arg_TIMEOUT} LABELS ${arg_LABEL} ${arg_PROPERTIES})
+  # The same for the rows, but for the fixtures they require.
+  set(row_properties TIMEOUT ${arg_TIMEOUT} LABELS ${arg_LABEL})
+  set(key "")
+  foreach(item IN LISTS arg_PROPERTIES)
+    if(NOT key)
+      set(key ${item})
+    else()
+      if(NOT key STREQUAL "FIXTURES_REQUIRED")
+        list(APPEND row_properties ${key} ${item})
+      endif()
+      set(key "")
+    endif()
+  endforeach()
+  set(others "")
+  foreach(row IN LISTS arg_ROWS)
+    if(NOT row MATCHES "^([^=]+)=([^=]+)$")
+      message(FATAL_ERROR "harness_test(${arg_NAME}): ROWS \"${row}\" is not \"gtest filter=fixture\"")
+    endif()
+    set(filter ${CMAKE_MATCH_1})
+    gtest_discover_tests(${arg_NAME} ${common} TEST_FILTER ${filter}
+                         PROPERTIES ${row_properties} FIXTURES_REQUIRED ${CMAKE_MATCH_2})
+    list(APPEND others ${filter})
+  endforeach()
+  # The rest, every case no row names.
+  set(rest "")
+  if(others)
+    list(JOIN others ":" rest)
+    set(rest TEST_FILTER "-${rest}")
+  endif()
+  gtest_discover_tests(${arg_NAME} ${common} ${rest} PROPERTIES ${properties})
 endfunction()
