@@ -40,6 +40,10 @@ build_deb() {
   PACKAGE=${debs[0]}
   script/snapshot >"$folder/package/source-commit"
   echo "$preset: lintian"
-  lintian --fail-on error,warning "$PACKAGE"
+  # As root (CI, containers) lintian warns that unpacking a package as root is
+  # a risk; this one was just built here.
+  local as_root=()
+  [[ $EUID -eq 0 ]] && as_root=(--allow-root)
+  lintian --fail-on error,warning "${as_root[@]}" "$PACKAGE"
   echo "$preset: $PACKAGE"
 }
