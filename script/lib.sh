@@ -44,6 +44,10 @@ build_deb() {
   # a risk; this one was just built here.
   local as_root=()
   [[ $EUID -eq 0 ]] && as_root=(--allow-root)
-  lintian --fail-on error,warning "${as_root[@]}" "$PACKAGE"
+  # Its index of the ELF files stays behind in TMPDIR (lintian 2.116): a folder of the build's.
+  rm -rf "$folder/lintian-tmp"
+  mkdir -p "$folder/lintian-tmp"
+  TMPDIR=$PWD/$folder/lintian-tmp lintian --fail-on error,warning "${as_root[@]}" "$PACKAGE"
+  rm -rf "$folder/lintian-tmp"
   echo "$preset: $PACKAGE"
 }
