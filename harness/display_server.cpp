@@ -4,6 +4,7 @@
 #include "processes.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,12 +51,30 @@ XServerProcess::XServerProcess(std::vector<std::string> command)
 
 XServerProcess::~XServerProcess()
 {
-    killAndWait(pid_);
+    endAndWait(pid_);
 }
 
 void XServerProcess::kill()
 {
     killAndWait(pid_);
+}
+
+void endAndWait(pid_t& pid, bool wholeGroup)
+{
+    if (pid <= 0) {
+        return;
+    }
+    const pid_t target = wholeGroup ? -pid : pid;
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    ::kill(target, SIGTERM);
+    if (pidfd < 0 || !waitReadable(pidfd, Deadline(milliseconds(2000)))) {
+        ::kill(target, SIGKILL);
+    }
+    if (pidfd >= 0) {
+        close(pidfd);
+    }
+    waitpid(pid, nullptr, 0);
+    pid = -1;
 }
 
 void killAndWait(pid_t& pid)

@@ -76,7 +76,7 @@ Weston::Weston()
 
 Weston::~Weston()
 {
-    killGroup(pid_);
+    endAndWait(pid_, true);
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
 }

@@ -1,8 +1,13 @@
 // The harness's own checks, checked: a frame comparison sees a difference of
 // one pixel anywhere and in any colour channel, and a frame of another size;
-// each wait that gives up at its timeout says so instead of reporting success.
+// each wait that gives up at its timeout says so instead of reporting success;
+// a display server ended by its owner leaves nothing of itself behind.
 #include "menu_fixture.h"
 
+#include <signal.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -85,6 +90,55 @@ TEST_F(Waits, ReturnTheirTimeoutNotSuccess)
     EXPECT_TRUE(desktop->waitForNoFrame(milliseconds(100), timeout)) << "an idle window is not quiet";
     XDestroyWindow(dpy, idle);
     sync();
+}
+
+// A display's socket file that no server listens on, or a lock file naming a
+// process that is gone: what a server killed outright leaves in /tmp. (A file
+// of a live server may be another test's, which took the display number since.)
+bool leftBehind(const std::filesystem::path& file)
+{
+    if (!std::filesystem::exists(file)) {
+        return false;
+    }
+    if (file.parent_path() == "/tmp/.X11-unix") {
+        std::istringstream sockets(readFile("/proc/net/unix"));
+        for (std::string line; std::getline(sockets, line);) {
+            if (line.size() > file.string().size() &&
+                line.compare(line.size() - file.string().size() - 1, std::string::npos, " " + file.string()) == 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const int pid = std::atoi(readFile(file).c_str());
+    return pid <= 0 || ::kill(pid, 0) != 0;
+}
+
+// Ended as a session's end ends it, each server removes its display's socket
+// and lock file, so that test runs leave no trail of them in /tmp.
+TEST(DisplayServers, LeaveNoLockFileOrSocketOnceEnded)
+{
+    const struct {
+        const char* server;
+        std::function<std::unique_ptr<DisplayServer>()> start;
+    } servers[] = {{"Xvfb", [] { return std::make_unique<Xvfb>(); }},
+                   {"weston", [] { return std::make_unique<Weston>(); }},
+                   {"Xtigervnc", [] { return std::make_unique<Xtigervnc>(); }}};
+    for (const auto& s : servers) {
+        std::unique_ptr<DisplayServer> server = s.start();
+        const std::string number = server->display().substr(1);
+        // A first client, on which weston starts its Xwayland.
+        Display* const client = XOpenDisplay(server->display().c_str());
+        ASSERT_NE(client, nullptr) << s.server << ": no connection to " << server->display();
+        XCloseDisplay(client);
+        const std::filesystem::path files[] = {"/tmp/.X11-unix/X" + number, "/tmp/.X" + number + "-lock"};
+        ASSERT_TRUE(std::filesystem::exists(files[0]))
+            << s.server << " on " << server->display() << " made no " << files[0];
+        server.reset();
+        for (const auto& file : files) {
+            EXPECT_FALSE(leftBehind(file)) << s.server << " left " << file << " behind";
+        }
+    }
 }
 
 }  // namespace
