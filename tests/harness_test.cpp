@@ -4,9 +4,7 @@
 // a display server ended by its owner leaves nothing of itself behind.
 #include "menu_fixture.h"
 
-#include <signal.h>
-
-#include <cstdlib>
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 
@@ -110,7 +108,8 @@ bool leftBehind(const std::filesystem::path& file)
         }
         return true;
     }
-    const int pid = std::atoi(readFile(file).c_str());
+    pid_t pid = 0;
+    std::istringstream(readFile(file)) >> pid;
     return pid <= 0 || ::kill(pid, 0) != 0;
 }
 
