@@ -4,12 +4,9 @@
 #include "processes.h"
 
 #include <fcntl.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -57,33 +54,6 @@ XServerProcess::~XServerProcess()
 void XServerProcess::kill()
 {
     killAndWait(pid_);
-}
-
-void endAndWait(pid_t& pid, bool wholeGroup)
-{
-    if (pid <= 0) {
-        return;
-    }
-    const pid_t target = wholeGroup ? -pid : pid;
-    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    ::kill(target, SIGTERM);
-    if (pidfd < 0 || !waitReadable(pidfd, Deadline(milliseconds(2000)))) {
-        ::kill(target, SIGKILL);
-    }
-    if (pidfd >= 0) {
-        close(pidfd);
-    }
-    waitpid(pid, nullptr, 0);
-    pid = -1;
-}
-
-void killAndWait(pid_t& pid)
-{
-    if (pid > 0) {
-        ::kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
 }
 
 }  // namespace harness

@@ -52,12 +52,4 @@ private:
 // number comes within 10 s.
 pid_t startXServer(std::vector<std::string> command, std::string& display);
 
-// Ends a child, or the process group it leads, as a session's end does:
-// SIGTERM, on which an X server removes its lock file and socket, and SIGKILL
-// when the child has not ended within 2 s; waits for it. Does nothing for pid <= 0.
-void endAndWait(pid_t& pid, bool wholeGroup = false);
-
-// Kills a child at once, as a crash would, and waits for it; does nothing for pid <= 0.
-void killAndWait(pid_t& pid);
-
 }  // namespace harness

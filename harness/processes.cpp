@@ -120,6 +120,33 @@ pid_t spawn(const Spawn& how)
     return pid;
 }
 
+void endAndWait(pid_t& pid, bool wholeGroup)
+{
+    if (pid <= 0) {
+        return;
+    }
+    const pid_t target = wholeGroup ? -pid : pid;
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    ::kill(target, SIGTERM);
+    if (pidfd < 0 || !waitReadable(pidfd, Deadline(milliseconds(2000)))) {
+        ::kill(target, SIGKILL);
+    }
+    if (pidfd >= 0) {
+        close(pidfd);
+    }
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+void killAndWait(pid_t& pid, bool wholeGroup)
+{
+    if (pid > 0) {
+        ::kill(wholeGroup ? -pid : pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+}
+
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env)
 {
     char tmpl[] = "/tmp/game-menu-test.XXXXXX";
@@ -151,8 +178,7 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
 Process::~Process()
 {
     if (!status_) {
-        ::kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+        killAndWait(pid_);
     }
     close(pidfd_);
     std::error_code ignored;

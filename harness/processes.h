@@ -37,6 +37,15 @@ struct Spawn {
 // the program cannot be run, the child says why on its stderr and exits 127.
 pid_t spawn(const Spawn& how);
 
+// Ends a child, or the process group it leads, as a session's end does:
+// SIGTERM, on which an X server removes its lock file and socket, and SIGKILL
+// when the child has not ended within 2 s; waits for it and sets pid to -1.
+// Does nothing for pid <= 0.
+void endAndWait(pid_t& pid, bool wholeGroup = false);
+
+// The same at once, with SIGKILL, as a crash would end it.
+void killAndWait(pid_t& pid, bool wholeGroup = false);
+
 // A child process with a clean environment (only what it is given, HOME and
 // any sanitizer options), its own empty working directory (also its HOME) and
 // its output captured in files outside that directory. The program is a path,

@@ -8,27 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
 namespace harness {
-namespace {
-
-// Kills weston with the Xwayland and the shell it started, its process group.
-void killGroup(pid_t& pid)
-{
-    if (pid > 0) {
-        ::kill(-pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-}
-
-}  // namespace
-
 Weston::Weston()
 {
     char tmpl[] = "/tmp/game-menu-weston.XXXXXX";
@@ -64,7 +49,7 @@ Weston::Weston()
         if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
             display_ = text.substr(at + marker.size(), text.find('\n', at) - at - marker.size());
         } else if (deadline.expired() || waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            killGroup(pid_);
+            killAndWait(pid_, true);
             throw std::runtime_error("weston (" HARNESS_WESTON ") named no X display within 10 s; its log:\n" + text);
         } else {
             // weston offers nothing to wait on before it listens: poll its log.
@@ -83,7 +68,7 @@ Weston::~Weston()
 
 void Weston::kill()
 {
-    killGroup(pid_);
+    killAndWait(pid_, true);
 }
 
 }  // namespace harness
