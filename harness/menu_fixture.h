@@ -42,14 +42,17 @@ inline std::string runToEnd(const std::vector<std::string>& command, const std::
     return p.stdoutText();
 }
 
-// A command the program is started under, with the waits it needs there: a
-// tool that runs it (qemu, Wine) or watches it (valgrind).
+// How the program is started, with the waits it needs there: natively, or
+// under a tool that runs it (qemu, Wine) or watches it (valgrind).
 struct Launcher {
-    std::vector<std::string> command;
-    milliseconds startTimeout;
-    milliseconds frameTimeout;
-    milliseconds quietGap;
-    milliseconds exitTimeout;
+    std::vector<std::string> command;  // before the program; empty: the program itself
+    milliseconds startTimeout = defaultTimeout;
+    milliseconds frameTimeout = defaultTimeout;
+    // How long a window that shows a wrong frame must stay without drawing
+    // before that frame is its last: the toolkit may answer one request with
+    // a stale frame and then the right one, a few milliseconds apart.
+    milliseconds quietGap = milliseconds(500);
+    milliseconds exitTimeout = 2 * exitLimit;
 };
 
 class Menu : public ::testing::Test {
@@ -64,16 +67,6 @@ protected:
         return server->display();
     }
 
-    // Starts the program under this launcher from now on.
-    void launchUnder(const Launcher& launcher)
-    {
-        wrapper = launcher.command;
-        startTimeout = launcher.startTimeout;
-        frameTimeout = launcher.frameTimeout;
-        quietGap = launcher.quietGap;
-        exitTimeout = launcher.exitTimeout;
-    }
-
     // Starts the program on the test's X display with these arguments
     // ("$DISPLAY" stands for the display's name), without waiting for it.
     void launch(const std::vector<std::string>& args = {}, bool withDisplayVariable = true)
@@ -82,7 +75,7 @@ protected:
         glyphs = renderText(name, font, labelTexts());
         desktop = std::make_unique<Desktop>(name);
 
-        std::vector<std::string> argv = wrapper;
+        std::vector<std::string> argv = launcher.command;
         argv.push_back(binary);
         std::transform(args.begin(), args.end(), std::back_inserter(argv),
                        [&](const std::string& a) { return a == "$DISPLAY" ? name : a; });
@@ -98,7 +91,7 @@ protected:
     void start(const std::vector<std::string>& args = {}, bool withDisplayVariable = true)
     {
         launch(args, withDisplayVariable);
-        window = waitForWindowOf(*desktop, *program, title, startTimeout);
+        window = waitForWindowOf(*desktop, *program, title, launcher.startTimeout);
         desktop->watch(window);
         // With no window manager the toolkit may leave the window partly off
         // screen, where its pixels cannot be read.
@@ -126,12 +119,12 @@ protected:
     {
         desktop->forgetFrames();
         action();
-        if (!desktop->waitForFrame(frameTimeout)) {
-            ADD_FAILURE() << "no frame drawn after " << what << " within " << frameTimeout.count() << " ms";
+        if (!desktop->waitForFrame(launcher.frameTimeout)) {
+            ADD_FAILURE() << "no frame drawn after " << what << " within " << launcher.frameTimeout.count() << " ms";
             return desktop->capture(window);
         }
         Image seen = desktop->waitForFrameThat(
-            window, [&](const Image& frame) { return frame == expected; }, frameTimeout, quietGap);
+            window, [&](const Image& frame) { return frame == expected; }, launcher.frameTimeout, launcher.quietGap);
         expectMenuFrame(expected, seen, glyphs, what);
         sync();
         return seen;
@@ -174,9 +167,9 @@ protected:
         ended = true;
         const auto closed = Clock::now();
         desktop->close(window);
-        const auto status = program->waitExit(exitTimeout);
+        const auto status = program->waitExit(launcher.exitTimeout);
         const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - closed);
-        EXPECT_TRUE(status) << "still running " << exitTimeout.count() << " ms after its window was closed";
+        EXPECT_TRUE(status) << "still running " << launcher.exitTimeout.count() << " ms after its window was closed";
         if (status) {
             EXPECT_TRUE(exitedWith0(*status)) << program->describe();
         }
@@ -202,19 +195,12 @@ protected:
         }
     }
 
-    // The program, its window's title, a command to run it under (such as valgrind), what its
-    // environment holds besides DISPLAY, and the waits it needs.
+    // The program, its window's title, what its environment holds besides
+    // DISPLAY, and how it is started, with the waits it needs.
     std::string binary = GAME_MENU_BINARY;
     std::string title = "Game Menu";
-    std::vector<std::string> wrapper;
     std::vector<std::string> environment;
-    milliseconds startTimeout = defaultTimeout;
-    milliseconds frameTimeout = defaultTimeout;
-    // How long a window that shows a wrong frame must stay without drawing
-    // before that frame is its last: the toolkit may answer one request with
-    // a stale frame and then the right one, a few milliseconds apart.
-    milliseconds quietGap = milliseconds(500);
-    milliseconds exitTimeout = 2 * exitLimit;
+    Launcher launcher;
 
     std::unique_ptr<DisplayServer> server;  // set by a test that runs on another than Xvfb
     std::unique_ptr<Desktop> desktop;

@@ -209,11 +209,8 @@ TEST_F(Installer, ProgramStartedFromTheShortcutShowsTheMenuAndItsIconAndExitsWit
 {
     install(INSTALLER);
     environment = prefix->environment();
-    wrapper = WinePrefix::withoutDisplay();
+    launcher = wine;
     binary = shortcutTarget("Game Menu.lnk");
-    startTimeout = milliseconds(30000);
-    exitTimeout = milliseconds(10000);
-    quietGap = milliseconds(2000);
     start();
     expectTheMenuAt640x480("installed-first-frame");
     // The window's icon is the program's (GLUT_ICON), not Wine's default, at the sizes of the

@@ -12,13 +12,13 @@ using namespace menu;
 TEST_F(Menu, MemcheckFindsNoErrorAndNothingDefinitelyLost)
 {
     const std::string log = outputPath("memcheck-" + std::to_string(getpid()) + ".log");
-    launchUnder({{VALGRIND, "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
-                  "--errors-for-leak-kinds=definite", "--error-exitcode=99", "--keep-debuginfo=yes",
-                  "--log-file=" + log, std::string("--suppressions=") + VALGRIND_SUPPRESSIONS},
-                 milliseconds(60000),
-                 milliseconds(30000),
-                 milliseconds(5000),
-                 milliseconds(30000)});
+    launcher = {{VALGRIND, "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
+                 "--errors-for-leak-kinds=definite", "--error-exitcode=99", "--keep-debuginfo=yes", "--log-file=" + log,
+                 std::string("--suppressions=") + VALGRIND_SUPPRESSIONS},
+                milliseconds(60000),
+                milliseconds(30000),
+                milliseconds(5000),
+                milliseconds(30000)};
 
     start();  // which fails unless the first frame is the expected one
     const Image doubled = resizeTo(1280, 960);

@@ -97,7 +97,7 @@ protected:
         runToEnd({DPKG_DEB, "-x", deb.string(), root.string()});
 #ifdef ARM64_DEB
         if (GetParam().emulated) {
-            launchUnder(arm64::qemu);
+            launcher = arm64::qemu;
         }
 #endif
     }
@@ -385,7 +385,7 @@ TEST_P(Package, UnpackedProgramShowsTheMenu)
 TEST_P(Package, UnpackedProgramShowsTheMenuOnAWaylandDesktop)
 {
     server = std::make_unique<Weston>();
-    startTimeout = std::max(startTimeout, milliseconds(20000));
+    launcher.startTimeout = std::max(launcher.startTimeout, milliseconds(20000));
     binary = (root / "usr/games/game-menu").string();
     start();
     expectTheMenuAt640x480("packaged-on-wayland");

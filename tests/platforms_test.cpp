@@ -48,7 +48,7 @@ struct Platform {
     // cppcheck-suppress unusedStructMember
     void (OnPlatform::*prepare)();  // what runs in place of the built program, or nothing
     // cppcheck-suppress unusedStructMember
-    milliseconds startTimeout;  // from start to the window
+    Launcher launcher;  // how the program is started there, with the waits it needs
     // cppcheck-suppress unusedStructMember
     milliseconds exitLimit;  // from WM_DELETE_WINDOW to the end of the process
     // Whether the process started is the program itself, whose CPU time is
@@ -67,7 +67,7 @@ protected:
     void SetUp() override
     {
         server = GetParam().server();
-        startTimeout = GetParam().startTimeout;
+        launcher = GetParam().launcher;
         if (GetParam().prepare != nullptr) {
             (this->*GetParam().prepare)();
         }
@@ -96,11 +96,7 @@ public:
     {
         winePrefix = std::make_unique<WinePrefix>(display());
         environment = winePrefix->environment();
-        wrapper = WinePrefix::withoutDisplay();
         binary = WinePrefix::windowsPath(unpackedProgram());
-        exitTimeout = milliseconds(10000);
-        // Wine's X11 driver may draw a frame, then another, further apart than on X.
-        quietGap = milliseconds(2000);
     }
 #endif
 
@@ -114,7 +110,6 @@ public:
         fs::create_directories(unpacked);
         runToEnd({DPKG_DEB, "-x", ARM64_DEB, unpacked.string()});
         binary = (unpacked / "usr/games/game-menu").string();
-        launchUnder(arm64::qemu);
     }
 #endif
 
@@ -146,7 +141,7 @@ TEST_P(OnPlatform, ResizedTo1280x960StretchesTheLayoutWhileGlyphsKeepTheirSize)
 TEST_P(OnPlatform, DrawsNothingAndUsesNoCpuWhileNothingHappens)
 {
     start();
-    ASSERT_TRUE(desktop->waitForNoFrame(milliseconds(250), frameTimeout)) << "still drawing after start-up";
+    ASSERT_TRUE(desktop->waitForNoFrame(milliseconds(250), launcher.frameTimeout)) << "still drawing after start-up";
     const long before = program->cpuTicks();
     EXPECT_FALSE(desktop->waitForFrame(milliseconds(1000))) << "drew a frame nobody asked for";
     if (GetParam().startsTheProgram) {
@@ -165,18 +160,18 @@ std::vector<Platform> platforms()
 {
     // Xwayland starts with the first X connection, the font reference's.
     const milliseconds xwaylandStart(20000);
-    std::vector<Platform> all = {{"xvfb", start<Xvfb>, nullptr, defaultTimeout, exitLimit, true},
-                                 {"wayland", start<Weston>, nullptr, xwaylandStart, exitLimit, true},
-                                 {"vnc", start<Xtigervnc>, nullptr, defaultTimeout, exitLimit, true}};
+    std::vector<Platform> all = {{"xvfb", start<Xvfb>, nullptr, {}, exitLimit, true},
+                                 {"wayland", start<Weston>, nullptr, {{}, xwaylandStart}, exitLimit, true},
+                                 {"vnc", start<Xtigervnc>, nullptr, {}, exitLimit, true}};
 #ifdef WINDOWS_PACKAGE_DIR
     // Measured: about 2 s. As the window goes, Wine's X11 driver waits up to
     // 2 s for a window manager to mark it withdrawn (WM_STATE), and Xvfb has none.
-    all.push_back({"wine", start<Xvfb>, &OnPlatform::underWine, milliseconds(30000), milliseconds(5000), false});
+    all.push_back({"wine", start<Xvfb>, &OnPlatform::underWine, wine, milliseconds(5000), false});
     // Wine on the Wayland desktop, whose window manager Wine works with.
-    all.push_back({"wine_on_wayland", start<Weston>, &OnPlatform::underWine, milliseconds(30000), exitLimit, false});
+    all.push_back({"wine_on_wayland", start<Weston>, &OnPlatform::underWine, wine, exitLimit, false});
 #endif
 #ifdef ARM64_DEB
-    all.push_back({"arm64", start<Xvfb>, &OnPlatform::underQemu, arm64::qemu.startTimeout, exitLimit, true});
+    all.push_back({"arm64", start<Xvfb>, &OnPlatform::underQemu, arm64::qemu, exitLimit, true});
 #endif
     return all;
 }

@@ -121,7 +121,7 @@ protected:
     // pixels are the other tests' business.
     void launchTraced()
     {
-        wrapper = {APITRACE, "trace", "--api", "gl", "--output", trace};
+        launcher.command = {APITRACE, "trace", "--api", "gl", "--output", trace};
         launch();
         window = waitForWindowOf(*desktop, *program, title, milliseconds(20000));
         desktop->watch(window);
@@ -133,7 +133,7 @@ protected:
     {
         ended = true;
         desktop->close(window);
-        const auto status = program->waitExit(exitTimeout);
+        const auto status = program->waitExit(launcher.exitTimeout);
         EXPECT_TRUE(status) << "still running after its window was closed";
         if (status) {
             EXPECT_TRUE(exitedWith0(*status)) << describeStatus(*status);

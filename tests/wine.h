@@ -174,13 +174,6 @@ public:
         EXPECT_TRUE(server.waitExit(milliseconds(20000))) << "wineserver --wait did not return";
     }
 
-    // Wine hands its Linux environment to Windows programs, and freeglut on
-    // Windows takes DISPLAY for a display device name, which fails
-    // ("CreateDC failed"). On Windows DISPLAY is unset, so the program is
-    // started through cmd, which clears it from the program's Windows
-    // environment; Wine's X11 driver keeps the display it was started on.
-    static std::vector<std::string> withoutDisplay() { return {WINE, "cmd", "/c", "set", "DISPLAY=&&"}; }
-
     // A Linux path as Windows programs under Wine name it, on drive Z:.
     static std::string windowsPath(const std::filesystem::path& linuxPath)
     {
@@ -201,5 +194,18 @@ private:
     std::vector<std::string> environment_;
     std::string display_;
 };
+
+// How the Windows program is started in a prefix. Wine hands its Linux
+// environment to Windows programs, and freeglut on Windows takes DISPLAY for
+// a display device name, which fails ("CreateDC failed"). On Windows DISPLAY
+// is unset, so the program is started through cmd, which clears it from the
+// program's Windows environment; Wine's X11 driver keeps the display it was
+// started on. Wine's first start in a new prefix takes seconds, and its X11
+// driver may draw a frame, then another, further apart than on X.
+inline const Launcher wine = {{WINE, "cmd", "/c", "set", "DISPLAY=&&"},
+                              milliseconds(30000),
+                              defaultTimeout,
+                              milliseconds(2000),
+                              milliseconds(10000)};
 
 }  // namespace menu
