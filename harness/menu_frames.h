@@ -41,15 +41,28 @@ inline const Glyphs& glyphsOf(const Label& label, const std::map<std::string, Gl
     return found->second;
 }
 
+// The window pixel a glyph's lit pixel lands on, for a label placed there
+// (up 0, the row just above the baseline, is baselineFromTop - 1 from the top).
+struct Pixel {
+    int x;
+    int y;
+};
+
+inline Pixel pixelOf(const Placement& at, const LitPixel& p)
+{
+    return {at.left + p.right, at.baselineFromTop - 1 - p.up};
+}
+
 inline Box boxOf(const Label& label, int width, int height, const std::map<std::string, Glyphs>& glyphs)
 {
     const Placement at = placementOf(label, width, height);
     Box box{width, height, -1, -1};
     for (const LitPixel& p : glyphsOf(label, glyphs)) {
-        box.left = std::min(box.left, at.left + p.right);
-        box.right = std::max(box.right, at.left + p.right);
-        box.top = std::min(box.top, at.baselineFromTop - 1 - p.up);
-        box.bottom = std::max(box.bottom, at.baselineFromTop - 1 - p.up);
+        const Pixel lit = pixelOf(at, p);
+        box.left = std::min(box.left, lit.x);
+        box.right = std::max(box.right, lit.x);
+        box.top = std::min(box.top, lit.y);
+        box.bottom = std::max(box.bottom, lit.y);
     }
     return {std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, width - 1),
             std::min(box.bottom, height - 1)};
@@ -63,10 +76,9 @@ inline Image expectedMenu(int width, int height, const std::map<std::string, Gly
     for (const Label& label : labels) {
         const Placement at = placementOf(label, width, height);
         for (const LitPixel& p : glyphsOf(label, glyphs)) {
-            const int x = at.left + p.right;
-            const int y = at.baselineFromTop - 1 - p.up;
-            if (x >= 0 && x < width && y >= 0 && y < height) {
-                image.at(x, y) = textColour;
+            const Pixel lit = pixelOf(at, p);
+            if (lit.x >= 0 && lit.x < width && lit.y >= 0 && lit.y < height) {
+                image.at(lit.x, lit.y) = textColour;
             }
         }
     }
