@@ -16,6 +16,7 @@
 #include "verdict.h"
 
 #include "harness.h"
+#include "menu.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +36,7 @@ struct Options {
     int pairs = 0;  // 0: chosen by the rule
     bool check = false;
     std::string raw;
-    Program menu{"menu", {GAME_MENU_BINARY}, "Game Menu", "display()"};
+    Program menu{"menu", {GAME_MENU_BINARY}, menu::title, "display()"};
 };
 
 std::optional<Options> parseArguments(int argc, char** argv)

@@ -60,7 +60,7 @@ int main(int argc, char** argv)
         for (char c = '!'; c <= '~'; ++c) {
             printable.emplace_back(1, c);
         }
-        const std::map<std::string, Glyphs> lit = renderText(xvfb.display(), menu::font, printable);
+        const std::map<std::string, Glyphs> lit = renderText(xvfb.display(), menu::mainMenu.font, printable);
         // Rows below the baseline where every bitmap starts: the deepest
         // descent of any printable character.
         int descent = 0;
@@ -72,25 +72,25 @@ int main(int argc, char** argv)
 
         // The font's metrics, from freeglut itself.
         initFreeglut(xvfb.display());
-        void* const font = freeglutFont(menu::font);
+        void* const font = freeglutFont(menu::mainMenu.font);
         const int rows = glutBitmapHeight(font);
         std::set<unsigned char> characters;
-        for (const menu::Label& label : menu::labels) {
+        for (const menu::Label& label : menu::mainMenu.labels) {
             characters.insert(label.text.begin(), label.text.end());
         }
 
         std::ofstream out(argv[1]);
-        out << "// Made by floor-glyphs from the menu's table and freeglut's " << menu::font
+        out << "// Made by floor-glyphs from the menu's table and freeglut's " << menu::mainMenu.font
             << "; do not edit.\n"
                "#pragma once\n\n#include <array>\n\n"
                "constexpr float canvasWidth = "
             << menu::canvasWidth << ";\nconstexpr float canvasHeight = " << menu::canvasHeight
-            << ";\nconstexpr float backgroundColour[] = {" << rgb(menu::backgroundColour)
-            << "};\nconstexpr float textColour[] = {" << rgb(menu::textColour)
+            << ";\nconstexpr float backgroundColour[] = {" << rgb(menu::mainMenu.background)
+            << "};\nconstexpr float textColour[] = {" << rgb(menu::mainMenu.text)
             << "};\n\n// The labels in drawing order, each at the left end of its baseline on the canvas.\n"
                "struct Label {\n    float x;\n    float y;\n    const char* text;\n};\n\n"
                "constexpr Label labels[] = {\n";
-        for (const menu::Label& label : menu::labels) {
+        for (const menu::Label& label : menu::mainMenu.labels) {
             out << "    {" << label.x << ", " << label.y << ", " << literal(label.text) << "},\n";
         }
         out << "};\n\n"

@@ -12,6 +12,7 @@
 // about 15 s.
 #include <gtest/gtest.h>
 
+#include "menu.h"
 #include "runs.h"
 #include "verdict.h"
 
@@ -37,7 +38,7 @@ std::string linesOf(const std::vector<Check>& checks)
 
 TEST(Verdict, FailsAMenuThatStarts50MillisecondsLate)
 {
-    const Program late{"menu", {LATE_START_BINARY, GAME_MENU_BINARY}, "Game Menu", ""};
+    const Program late{"menu", {LATE_START_BINARY, GAME_MENU_BINARY}, menu::title, ""};
     Measurements measured;
     measured.pairs = measurePairs(theFloor, late, pairs, [](int, const Pair&) {});
     const std::vector<Check> checks = checkTargets(measured);

@@ -1,5 +1,5 @@
-# A GoogleTest executable on the menu's fixture, told where the built program
-# is, its cases registered with ctest under a label:
+# A GoogleTest executable on the menu's fixture (which reads where the built
+# program is from project.h), its cases registered with ctest under a label:
 #   harness_test(NAME name LABEL label TIMEOUT seconds SOURCES source...
 #                [PROPERTIES ctest properties...] [ROWS "gtest filter=fixture"...])
 # The cases a ROWS filter matches require that fixture in place of any
@@ -18,9 +18,8 @@ function(harness_test)
     message(FATAL_ERROR "harness_test(${arg_NAME}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
   add_executable(${arg_NAME} ${arg_SOURCES})
-  target_compile_definitions(${arg_NAME} PRIVATE GAME_MENU_BINARY="$<TARGET_FILE:game-menu>")
   target_link_libraries(${arg_NAME} PRIVATE menu-fixture GTest::gtest_main game-menu-build-options)
-  add_dependencies(${arg_NAME} game-menu)
+  add_dependencies(${arg_NAME} ${GAME_NAME})
 
   set(common NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
   set(properties TIMEOUT ${arg_TIMEOUT} LABELS ${arg_LABEL} ${arg_PROPERTIES})

@@ -144,36 +144,49 @@ XWindowAttributes Desktop::attributes(Window w) const
     return a;
 }
 
-std::vector<Window> Desktop::mappedWindowsTitled(const std::string& wanted)
+std::vector<std::pair<Window, std::string>> Desktop::mappedWindows()
 {
     // Windows come and go while they are looked at: the BadWindow errors of
     // these requests are expected. Each is a round trip, so every error of
     // the search has come in when it ends.
     searchingFrom_ = NextRequest(dpy_);
-    std::vector<Window> found;
+    std::vector<std::pair<Window, std::string>> found;
     // A window manager puts each top-level window into a frame of its own.
     for (const Window top : children(DefaultRootWindow(dpy_))) {
         std::vector<Window> candidates = {top};
         const std::vector<Window> framed = children(top);
         candidates.insert(candidates.end(), framed.begin(), framed.end());
-        std::copy_if(candidates.begin(), candidates.end(), std::back_inserter(found), [&](Window w) {
+        for (const Window w : candidates) {
             XWindowAttributes a{};
-            return XGetWindowAttributes(dpy_, w, &a) != 0 && a.map_state == IsViewable && title(w) == wanted;
-        });
+            if (XGetWindowAttributes(dpy_, w, &a) != 0 && a.map_state == IsViewable) {
+                found.emplace_back(w, title(w));
+            }
+        }
     }
     searchingFrom_.reset();
     return found;
 }
 
-std::vector<Window> Desktop::waitForWindows(const std::string& wanted, milliseconds timeout)
+std::vector<Window> Desktop::waitForWindows(const std::string& wanted, milliseconds timeout, bool anotherTitleFails)
 {
     const Deadline until(timeout);
     const Window root = DefaultRootWindow(dpy_);
     for (bool look = true;;) {
         if (look) {
-            std::vector<Window> found = mappedWindowsTitled(wanted);
+            std::vector<Window> found;
+            std::string other;
+            for (const auto& [w, name] : mappedWindows()) {
+                if (name == wanted) {
+                    found.push_back(w);
+                } else if (!name.empty()) {
+                    other = name;
+                }
+            }
             if (!found.empty()) {
                 return found;
+            }
+            if (anotherTitleFails && !other.empty()) {
+                fail("a window titled \"" + other + "\" was mapped, where one titled \"" + wanted + "\" was expected");
             }
         }
         // The root's substructure events (a window mapped, reparented, ...)
@@ -212,7 +225,7 @@ Window Desktop::waitForWindow(const std::string& wanted, milliseconds timeout)
 Window waitForWindowOf(Desktop& desktop, Process& program, const std::string& title, milliseconds timeout)
 {
     try {
-        return desktop.waitForWindow(title, timeout);
+        return desktop.waitForWindows(title, timeout, true).front();
     } catch (const std::exception& e) {
         fail(e.what() + std::string("; the program ") + program.describe());
     }

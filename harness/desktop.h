@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace harness {
@@ -61,9 +62,11 @@ public:
     [[nodiscard]] std::vector<XError> takeXErrors();
 
     // Top-level windows with this title, framed by a window manager or not,
-    // waiting until at least one is mapped. Events other than its own
-    // wake-ups stay queued for the waits that want them.
-    [[nodiscard]] std::vector<Window> waitForWindows(const std::string& wanted, milliseconds timeout = defaultTimeout);
+    // waiting until at least one is mapped; with anotherTitleFails, a mapped
+    // window of another title fails the wait at once, naming both. Events
+    // other than its own wake-ups stay queued for the waits that want them.
+    [[nodiscard]] std::vector<Window> waitForWindows(const std::string& wanted, milliseconds timeout = defaultTimeout,
+                                                     bool anotherTitleFails = false);
     [[nodiscard]] Window waitForWindow(const std::string& wanted, milliseconds timeout = defaultTimeout);
     std::string title(Window w) const;
     XWindowAttributes attributes(Window w) const;
@@ -111,7 +114,8 @@ public:
 private:
     void waitForEvent(Window w, int type, milliseconds timeout);
     std::vector<Window> children(Window w) const;
-    std::vector<Window> mappedWindowsTitled(const std::string& wanted);
+    // The mapped top-level windows, framed or not, with their titles (empty: none).
+    std::vector<std::pair<Window, std::string>> mappedWindows();
     static int recordXError(Display* dpy, XErrorEvent* e);
 
     Display* dpy_ = nullptr;
@@ -124,9 +128,10 @@ private:
     std::optional<unsigned long> searchingFrom_;
 };
 
-// Waits for a window of the program with this title; when none shows, the
-// failure also says how the program fared (still running, or its exit and
-// what it printed).
+// Waits for a window of the program with this title, on a display where the
+// program's windows are the only titled ones; when another title shows, or
+// none, the failure also says how the program fared (still running, or its
+// exit and what it printed).
 [[nodiscard]] Window waitForWindowOf(Desktop& desktop, Process& program, const std::string& title,
                                      milliseconds timeout = defaultTimeout);
 

@@ -1,5 +1,7 @@
 #include "images.h"
 
+#include "project.h"
+
 #include <png.h>
 
 #include <algorithm>

@@ -1,9 +1,13 @@
-// The menu as it must look, written once for every check of it: the canvas
-// the program lays the menu out on, the labels in drawing order with their
-// canvas positions, the font and the colours. main.cpp writes the same values
-// where it uses them; a change to the menu is made there and here, and when
-// the two disagree the tests name the label that differs.
+// The screens as they must look, written once for every check of them: the
+// canvas the program lays them out on and, for each screen, its labels in
+// drawing order with their canvas positions, the font and the colours; and the
+// window's title, which the identity gives (cmake/Identity.cmake). main.cpp
+// writes the same values where it uses them; a change to a screen is made
+// there and here, and when the two disagree the tests name the screen and the
+// label that differs.
 #pragma once
+
+#include "project.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,32 +20,44 @@ namespace menu {
 constexpr int canvasWidth = 640;
 constexpr int canvasHeight = 480;
 
+// The window's title, as main.cpp gives it to glutCreateWindow.
+inline const std::string title = project::title;
+
 struct Label {
     std::string text;
     int x;  // the left end of the text's baseline, in canvas units
     int y;
 };
 
-inline const std::vector<Label> labels = {
-    {"New Game", 250, 400},
-    {"Load Game", 250, 300},
-    {"Options", 250, 200},
+// A screen: what the failures call it, its labels in drawing order, the font
+// of every label as freeglut's header names it, and its colours (0xRRGGBB).
+struct ScreenTable {
+    std::string name;
+    std::vector<Label> labels;
+    std::string font;
+    std::uint32_t background;
+    std::uint32_t text;
 };
 
-// The labels' texts, in drawing order.
-inline std::vector<std::string> labelTexts()
+// The menu, currentScreen 0.
+inline const ScreenTable mainMenu = {"the menu",
+                                {
+                                    {"New Game", 250, 400},
+                                    {"Load Game", 250, 300},
+                                    {"Options", 250, 200},
+                                },
+                                "GLUT_BITMAP_HELVETICA_18",
+                                0x000000,
+                                0xffffff};
+
+// A screen's texts, in drawing order.
+inline std::vector<std::string> textsOf(const ScreenTable& screen)
 {
-    std::vector<std::string> texts(labels.size());
-    std::transform(labels.begin(), labels.end(), texts.begin(), [](const Label& label) { return label.text; });
+    std::vector<std::string> texts(screen.labels.size());
+    std::transform(screen.labels.begin(), screen.labels.end(), texts.begin(),
+                   [](const Label& label) { return label.text; });
     return texts;
 }
-
-// The font of every label, as freeglut's header names it.
-inline const std::string font = "GLUT_BITMAP_HELVETICA_18";
-
-// 0xRRGGBB.
-constexpr std::uint32_t backgroundColour = 0x000000;
-constexpr std::uint32_t textColour = 0xffffff;
 
 // Where a label stands in the window: its raster position, in window pixels.
 struct Placement {

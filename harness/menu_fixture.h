@@ -1,6 +1,8 @@
 // The menu program in a private X server, as the end-to-end tests drive it:
 // a fixture that starts it, forces redraws and resizes, checks its frames
-// against the expected ones, and closes it at the end of every test.
+// against the expected ones of a screen (the menu unless a check names
+// another), and closes it at the end of every test. A check's failure is
+// reported at the test's line (Here).
 #pragma once
 
 // Before the X11 headers, whose None and Bool macros clash with it.
@@ -16,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -72,7 +75,7 @@ protected:
     void launch(const std::vector<std::string>& args = {}, bool withDisplayVariable = true)
     {
         const std::string name = display();
-        glyphs = renderText(name, font, labelTexts());
+        glyphs = glyphsOf(mainMenu);
         desktop = std::make_unique<Desktop>(name);
 
         std::vector<std::string> argv = launcher.command;
@@ -86,95 +89,123 @@ protected:
         program = std::make_unique<Process>(argv, env);
     }
 
+    // The glyphs of a screen's labels, drawn by the font reference once per test.
+    const std::map<std::string, Glyphs>& glyphsOf(const ScreenTable& screen)
+    {
+        auto found = screensGlyphs.find(screen.name);
+        if (found == screensGlyphs.end()) {
+            found = screensGlyphs.emplace(screen.name, renderText(display(), screen.font, textsOf(screen))).first;
+        }
+        return found->second;
+    }
+
     // Launches the program and waits for its window and first frame, which
-    // must be the menu at 640x480.
-    void start(const std::vector<std::string>& args = {}, bool withDisplayVariable = true)
+    // must be the menu at 640x480. A window of another title fails the test
+    // at once, naming both.
+    void start(const std::vector<std::string>& args = {}, bool withDisplayVariable = true, Here here = {})
     {
         launch(args, withDisplayVariable);
-        window = waitForWindowOf(*desktop, *program, title, launcher.startTimeout);
+        try {
+            window = waitForWindowOf(*desktop, *program, title, launcher.startTimeout);
+        } catch (const std::exception& e) {
+            const ::testing::ScopedTrace trace(__FILE__, __LINE__, "the window looked for here");
+            ADD_FAILURE_AT(here.file, here.line) << e.what();
+            throw std::runtime_error("no window to test");
+        }
         desktop->watch(window);
         // With no window manager the toolkit may leave the window partly off
         // screen, where its pixels cannot be read.
         if (!server->placesWindows()) {
             desktop->move(window, 0, 0);
         }
-        remapped = redraw(expectedMenu(640, 480, glyphs));
+        remapped = redraw(expectedFrame(mainMenu, 640, 480, glyphs), here);
     }
 
     // The window is 640x480, and the frame start() saw after remapping it is
     // the menu at that size.
-    void expectTheMenuAt640x480(const std::string& what)
+    void expectTheMenuAt640x480(const std::string& what, Here here = {})
     {
         const XWindowAttributes a = desktop->attributes(window);
-        EXPECT_EQ(a.width, 640);
-        EXPECT_EQ(a.height, 480);
-        expectMenuFrame(expectedMenu(640, 480, glyphs), remapped, glyphs, what);
+        if (a.width != 640 || a.height != 480) {
+            ADD_FAILURE_AT(here.file, here.line) << "the window is " << a.width << "x" << a.height << ", not 640x480";
+        }
+        expectScreenFrame(mainMenu, expectedFrame(mainMenu, 640, 480, glyphs), remapped, glyphs, what, here);
     }
 
     // Does something that makes the toolkit draw, waits for the window to
-    // settle on the expected frame and returns the frame it settled on; the
-    // test fails, with the frames saved, when no frame comes, or when the
-    // window stops drawing (a quiet gap after its last frame) on another frame.
-    [[nodiscard]] Image frameAfter(const std::function<void()>& action, const Image& expected, const std::string& what)
+    // settle on the expected frame of the screen and returns the frame it
+    // settled on; the test fails, with the frames saved, when no frame comes,
+    // or when the window stops drawing (a quiet gap after its last frame) on
+    // another frame.
+    [[nodiscard]] Image frameAfter(const std::function<void()>& action, const Image& expected, const std::string& what,
+                                   const ScreenTable& screen = mainMenu, Here here = {})
     {
         desktop->forgetFrames();
         action();
         if (!desktop->waitForFrame(launcher.frameTimeout)) {
-            ADD_FAILURE() << "no frame drawn after " << what << " within " << launcher.frameTimeout.count() << " ms";
+            ADD_FAILURE_AT(here.file, here.line)
+                << "no frame drawn after " << what << " within " << launcher.frameTimeout.count() << " ms";
             return desktop->capture(window);
         }
         Image seen = desktop->waitForFrameThat(
             window, [&](const Image& frame) { return frame == expected; }, launcher.frameTimeout, launcher.quietGap);
-        expectMenuFrame(expected, seen, glyphs, what);
-        sync();
+        expectScreenFrame(screen, expected, seen, glyphsOf(screen), what, here);
+        sync(here);
         return seen;
     }
 
     // Waits until the X server has handled every request so far, and fails
     // the test for each X error one of them caused, naming the request.
-    void sync()
+    void sync(Here here = {})
     {
         desktop->sync();
         for (const XError& e : desktop->takeXErrors()) {
-            ADD_FAILURE() << "X error: " << describe(e);
+            ADD_FAILURE_AT(here.file, here.line) << "X error: " << describe(e);
         }
     }
 
     // Unmaps and maps the window: the frame drawn for it, which must be this one.
-    [[nodiscard]] Image redraw(const Image& expected)
+    [[nodiscard]] Image redraw(const Image& expected, Here here = {})
     {
-        return frameAfter([&] { desktop->unmapAndMap(window); }, expected, "remap");
+        return frameAfter([&] { desktop->unmapAndMap(window); }, expected, "remap", mainMenu, here);
     }
 
     // Covers and uncovers the window: the frame drawn for it, which must be this one.
-    [[nodiscard]] Image uncover(const Image& expected)
+    [[nodiscard]] Image uncover(const Image& expected, Here here = {})
     {
-        return frameAfter([&] { desktop->coverAndUncover(window); }, expected, "uncover");
+        return frameAfter([&] { desktop->coverAndUncover(window); }, expected, "uncover", mainMenu, here);
     }
 
     // Resizes the window: the frame drawn for it, which must be the menu at that size.
-    [[nodiscard]] Image resizeTo(int width, int height)
+    [[nodiscard]] Image resizeTo(int width, int height, Here here = {})
     {
-        return frameAfter([&] { desktop->resize(window, width, height); }, expectedMenu(width, height, glyphs),
-                          "resize-to-" + std::to_string(width) + "x" + std::to_string(height));
+        return frameAfter([&] { desktop->resize(window, width, height); },
+                          expectedFrame(mainMenu, width, height, glyphs),
+                          "resize-to-" + std::to_string(width) + "x" + std::to_string(height), mainMenu, here);
     }
 
     // Closes the window as a window manager does; the program must then leave
     // quietly with status 0, having printed and written nothing. Returns how
     // long it took to end.
-    milliseconds closeAndExpectCleanExit()
+    milliseconds closeAndExpectCleanExit(Here here = {})
     {
         ended = true;
         const auto closed = Clock::now();
         desktop->close(window);
         const auto status = program->waitExit(launcher.exitTimeout);
         const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - closed);
-        EXPECT_TRUE(status) << "still running " << launcher.exitTimeout.count() << " ms after its window was closed";
-        if (status) {
-            EXPECT_TRUE(exitedWith0(*status)) << program->describe();
+        if (!status) {
+            ADD_FAILURE_AT(here.file, here.line)
+                << "still running " << launcher.exitTimeout.count() << " ms after its window was closed";
+        } else if (!exitedWith0(*status)) {
+            ADD_FAILURE_AT(here.file, here.line) << program->describe();
         }
-        EXPECT_EQ(program->output(), "") << "the program must print nothing";
-        EXPECT_TRUE(program->filesCreated().empty()) << "created " << program->filesCreated().front();
+        if (!program->output().empty()) {
+            ADD_FAILURE_AT(here.file, here.line) << "the program must print nothing; it printed:\n" << program->output();
+        }
+        if (!program->filesCreated().empty()) {
+            ADD_FAILURE_AT(here.file, here.line) << "created " << program->filesCreated().front();
+        }
         return took;
     }
 
@@ -198,14 +229,15 @@ protected:
     // The program, its window's title, what its environment holds besides
     // DISPLAY, and how it is started, with the waits it needs.
     std::string binary = GAME_MENU_BINARY;
-    std::string title = "Game Menu";
+    std::string title = menu::title;
     std::vector<std::string> environment;
     Launcher launcher;
 
     std::unique_ptr<DisplayServer> server;  // set by a test that runs on another than Xvfb
     std::unique_ptr<Desktop> desktop;
     std::unique_ptr<Process> program;
-    std::map<std::string, Glyphs> glyphs;
+    std::map<std::string, Glyphs> glyphs;  // the menu's
+    std::map<std::string, std::map<std::string, Glyphs>> screensGlyphs;  // by screen name
     Window window = 0;
     Image remapped;      // the frame start() saw after remapping the window
     bool ended = false;  // the program has been closed, or ended by the test

@@ -1,6 +1,7 @@
-// The menu's frames as they must be, built from its table and the font
-// reference's glyphs, and what differs in a frame seen, said in the menu's
-// words: which label, where, how many pixels.
+// A screen's frames as they must be, built from its table (menu.h) and the
+// font reference's glyphs, and what differs in a frame seen, said in the
+// screen's words: which screen, which label, where, how many pixels. A failure
+// is reported at the test's line (Here), the harness's line traced below it.
 #pragma once
 
 // Before the X11 headers, whose None and Bool macros clash with it.
@@ -19,6 +20,14 @@
 namespace menu {
 
 using namespace harness;
+
+// Where a check was called from, for its failure: the caller's file and line,
+// taken by the default argument at the call.
+struct Here {
+    const char* file;
+    int line;
+    Here(const char* file = __builtin_FILE(), int line = __builtin_LINE()) : file(file), line(line) {}
+};
 
 // A label's box in a window of some size: the pixels its glyphs can light, from
 // its placement, clipped to the window.
@@ -68,29 +77,31 @@ inline Box boxOf(const Label& label, int width, int height, const std::map<std::
             std::min(box.bottom, height - 1)};
 }
 
-// The menu as it must look in a window of this size: the background, with
+// The screen as it must look in a window of this size: the background, with
 // each label's glyphs at its placement.
-inline Image expectedMenu(int width, int height, const std::map<std::string, Glyphs>& glyphs)
+inline Image expectedFrame(const ScreenTable& screen, int width, int height, const std::map<std::string, Glyphs>& glyphs)
 {
-    Image image(width, height, backgroundColour);
-    for (const Label& label : labels) {
+    Image image(width, height, screen.background);
+    for (const Label& label : screen.labels) {
         const Placement at = placementOf(label, width, height);
         for (const LitPixel& p : glyphsOf(label, glyphs)) {
             const Pixel lit = pixelOf(at, p);
             if (lit.x >= 0 && lit.x < width && lit.y >= 0 && lit.y < height) {
-                image.at(lit.x, lit.y) = textColour;
+                image.at(lit.x, lit.y) = screen.text;
             }
         }
     }
     return image;
 }
 
-// What differs between a menu frame and the expected one, in the menu's
-// words: a frame of the wrong size, or each label whose box holds differing
-// pixels (its text, its placement at this size, how many), then the background
-// outside the boxes. Empty when the frames are the same.
-inline std::string menuDifference(const Image& expected, const Image& seen, const std::map<std::string, Glyphs>& glyphs)
+// What differs between a frame of the screen and the expected one, in the
+// screen's words: a frame of the wrong size, or each label whose box holds
+// differing pixels (its text, its placement at this size, how many), then the
+// background outside the boxes. Empty when the frames are the same.
+inline std::string frameDifference(const ScreenTable& screen, const Image& expected, const Image& seen,
+                                   const std::map<std::string, Glyphs>& glyphs)
 {
+    const std::vector<Label>& labels = screen.labels;
     std::ostringstream says;
     if (seen.width != expected.width || seen.height != expected.height) {
         says << "the frame is " << seen.width << "x" << seen.height << ", not the window's " << expected.width << "x"
@@ -128,13 +139,13 @@ inline std::string menuDifference(const Image& expected, const Image& seen, cons
         }
         const Placement at = placementOf(labels[i], expected.width, expected.height);
         const Box& b = boxes[i];
-        says << "label \"" << labels[i].text << "\" differs at " << expected.width << "x" << expected.height
+        says << screen.name << ": label \"" << labels[i].text << "\" differs at " << expected.width << "x" << expected.height
              << ": expected at x " << at.left << ", baseline " << at.baselineFromTop << " pixels below the top (box x "
              << b.left << "-" << b.right << ", y " << b.top << "-" << b.bottom << "); " << differing[i]
              << " pixels differ in its box\n";
     }
     if (background != 0) {
-        says << "the background differs: " << background << " pixels outside the labels' boxes, within x " << where.left
+        says << screen.name << ": the background differs: " << background << " pixels outside the labels' boxes, within x " << where.left
              << "-" << where.right << ", y " << where.top << "-" << where.bottom << "\n";
     }
     return says.str();
@@ -146,20 +157,23 @@ inline std::string testName()
     return std::string(info->test_suite_name()) + "." + info->name();
 }
 
-inline void expectFrame(const Image& expected, const Image& actual, const std::string& what)
+inline void expectFrame(const Image& expected, const Image& actual, const std::string& what, Here here = {})
 {
     if (const auto difference = compareFrames(expected, actual, testName() + "-" + what)) {
-        ADD_FAILURE() << what << ": the frame is not the expected one\n" << *difference;
+        const ::testing::ScopedTrace trace(__FILE__, __LINE__, "compared here");
+        ADD_FAILURE_AT(here.file, here.line) << what << ": the frame is not the expected one\n" << *difference;
     }
 }
 
-// The same for a whole menu frame, whose failure first says which labels differ.
-inline void expectMenuFrame(const Image& expected, const Image& actual, const std::map<std::string, Glyphs>& glyphs,
-                            const std::string& what)
+// The same for a whole frame of a screen, whose failure first says which of
+// its labels differ.
+inline void expectScreenFrame(const ScreenTable& screen, const Image& expected, const Image& actual,
+                              const std::map<std::string, Glyphs>& glyphs, const std::string& what, Here here = {})
 {
     if (const auto difference = compareFrames(expected, actual, testName() + "-" + what)) {
-        ADD_FAILURE() << what << ": the frame is not the menu's\n"
-                      << menuDifference(expected, actual, glyphs) << *difference;
+        const ::testing::ScopedTrace trace(__FILE__, __LINE__, "compared here");
+        ADD_FAILURE_AT(here.file, here.line) << what << ": the frame is not " << screen.name << "'s\n"
+                                             << frameDifference(screen, expected, actual, glyphs) << *difference;
     }
 }
 

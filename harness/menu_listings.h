@@ -75,7 +75,7 @@ inline std::string words(const std::string& text)
 // the menu does not hold, one left out, another order, or none named at all.
 inline void expectTheMenusEntriesNamed(const std::string& file, const std::string& text)
 {
-    const std::vector<std::string> menuEntries = labelTexts();
+    const std::vector<std::string> menuEntries = textsOf(mainMenu);
     const auto named = entriesNamed(words(text));
     if (!named) {
         ADD_FAILURE() << file << " does not name the menu's entries (\"the entries ...\"): " << words(text);

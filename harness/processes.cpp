@@ -1,5 +1,7 @@
 #include "processes.h"
 
+#include "project.h"
+
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>

@@ -4,6 +4,7 @@
 //
 //   menu-screenshot PROGRAM OUTPUT.png [PROGRAM ARGUMENTS...]
 #include "harness.h"
+#include "menu.h"
 
 #include <cstdio>
 #include <exception>
@@ -23,7 +24,7 @@ int main(int argc, char** argv)
         command.insert(command.end(), argv + 3, argv + argc);
         Process program(command, {"DISPLAY=" + xvfb.display()});
 
-        const Window window = waitForWindowOf(desktop, program, "Game Menu");
+        const Window window = waitForWindowOf(desktop, program, menu::title);
         desktop.watch(window);
         desktop.move(window, 0, 0);
         desktop.forgetFrames();

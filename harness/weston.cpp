@@ -2,6 +2,7 @@
 
 #include "deadline.h"
 #include "processes.h"
+#include "project.h"
 
 #include <poll.h>
 #include <sys/wait.h>

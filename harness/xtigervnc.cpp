@@ -1,5 +1,7 @@
 #include "xtigervnc.h"
 
+#include "project.h"
+
 namespace harness {
 
 Xtigervnc::Xtigervnc()

@@ -1,5 +1,7 @@
 #include "xvfb.h"
 
+#include "project.h"
+
 namespace harness {
 
 Xvfb::Xvfb(const std::string& screen)

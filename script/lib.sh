@@ -12,9 +12,25 @@ quietly() {
   fi
 }
 
-# The project's version, as CMakeLists.txt's project() gives it.
-project_version() {
-  sed -n 's/^project(game-menu VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
+# A field of the project's identity (cmake/Identity.cmake): NAME, TITLE, VERSION, ...
+#   identity FIELD
+identity() {
+  local line
+  line=$(cmake -P cmake/Identity.cmake | grep "^$1=") || {
+    echo "no $1 in cmake/Identity.cmake" >&2
+    exit 1
+  }
+  echo "${line#*=}"
+}
+
+# Prints the path of an artifact a step just made, or fails naming what was expected.
+#   artifact STEP PATH
+artifact() {
+  if [[ ! -f $2 ]]; then
+    echo "$1: expected $2, which the build did not make" >&2
+    exit 1
+  fi
+  echo "$1: $2"
 }
 
 # Builds a Debian package reproducibly with a CMake workflow preset
@@ -30,11 +46,12 @@ build_deb() {
   echo "$preset: cmake --workflow --preset $preset (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH), log in $folder/$preset.log"
   quietly "$folder/$preset.log" cmake --workflow --preset "$preset"
   # The package of this version, not one a build of another version left.
-  local version debs
-  version=$(project_version)
-  debs=("$PWD/$folder/package/game-menu_$version"-*_"$architecture".deb)
+  local name version debs
+  name=$(identity NAME)
+  version=$(identity VERSION)
+  debs=("$PWD/$folder/package/${name}_$version"-*_"$architecture".deb)
   if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} ]]; then
-    echo "$preset: expected one game-menu_$version-*_$architecture.deb in $folder/package/, found: ${debs[*]}" >&2
+    echo "$preset: expected one ${name}_$version-*_$architecture.deb in $folder/package/, found: ${debs[*]}" >&2
     exit 1
   fi
   PACKAGE=${debs[0]}

@@ -1,4 +1,4 @@
-// End-to-end tests: the built game-menu binary in a private X server, looked at
+// End-to-end tests: the built program in a private X server, looked at
 // and handled the way a desktop does.
 #include "menu_fixture.h"
 
@@ -14,7 +14,7 @@ TEST_F(Menu, OpensOneDoubleBufferedRgbaWindowOf640x480TitledGameMenu)
 {
     start();
 
-    EXPECT_EQ(desktop->waitForWindows("Game Menu").size(), 1U);
+    EXPECT_EQ(desktop->waitForWindows(title).size(), 1U);
     const XWindowAttributes a = desktop->attributes(window);
     EXPECT_EQ(a.width, 640);
     EXPECT_EQ(a.height, 480);
@@ -72,19 +72,19 @@ TEST_P(MenuResized, StretchesTheLayoutWhileGlyphsKeepTheirSize)
     // resizeTo fails unless the window settles on the menu laid out for this size.
     const Image frame = resizeTo(size.width, size.height);
     // Where the labels stand apart, each label's box holds the same glyphs as at 640x480.
-    std::vector<Box> boxes(labels.size());
-    std::transform(labels.begin(), labels.end(), boxes.begin(),
+    std::vector<Box> boxes(mainMenu.labels.size());
+    std::transform(mainMenu.labels.begin(), mainMenu.labels.end(), boxes.begin(),
                    [&](const Label& label) { return boxOf(label, size.width, size.height, glyphs); });
-    for (size_t i = 0; i < labels.size(); ++i) {
+    for (size_t i = 0; i < mainMenu.labels.size(); ++i) {
         const Box& box = boxes[i];
         const bool apart = std::none_of(boxes.begin(), boxes.end(), [&](const Box& other) {
             return &other != &box && other.left <= box.right && box.left <= other.right && other.top <= box.bottom &&
                    box.top <= other.bottom;
         });
-        const Box first = boxOf(labels[i], 640, 480, glyphs);
+        const Box first = boxOf(mainMenu.labels[i], 640, 480, glyphs);
         if (apart && box.right - box.left == first.right - first.left &&
             box.bottom - box.top == first.bottom - first.top) {
-            expectFrame(crop(remapped, first), crop(frame, box), std::string(size.name) + "-label-" + labels[i].text);
+            expectFrame(crop(remapped, first), crop(frame, box), std::string(size.name) + "-label-" + mainMenu.labels[i].text);
         }
     }
 }
@@ -104,7 +104,7 @@ TEST_F(Menu, ResizingBackRestoresTheFirstFrame)
     frames.push_back(resizeTo(1280, 960));
     frames.push_back(resizeTo(320, 48));
     frames.push_back(resizeTo(640, 480));
-    expectMenuFrame(remapped, frames.back(), glyphs, "back-to-640x480");
+    expectScreenFrame(mainMenu, remapped, frames.back(), glyphs, "back-to-640x480");
 }
 
 TEST_F(Menu, EveryRedrawAtOneSizeGivesTheSameFrame)
@@ -211,7 +211,7 @@ TEST_F(Menu, KeysButtonsAndPointerMotionChangeNothing)
 
     // Events reach the program in order, so the frame drawn for this later
     // exposure shows whatever the input did.
-    expectMenuFrame(remapped, redraw(remapped), glyphs, "after-input");
+    expectScreenFrame(mainMenu, remapped, redraw(remapped), glyphs, "after-input");
     EXPECT_TRUE(program->running());
 }
 

@@ -2,7 +2,7 @@
 // that test, naming the request, at the fixture's next sync or in its
 // TearDown; the window search's expected errors fail nothing, and hide no
 // other error. The labels' placements follow the stretch rule, and a wrong
-// frame is told in the menu's words.
+// frame is told in the words of its screen, the menu's or another's.
 #include "menu_fixture.h"
 
 #include <gtest/gtest-spi.h>
@@ -147,56 +147,131 @@ TEST(StretchRule, PlacesACanvasPositionInProportionToTheWindow)
     }
 }
 
-// The menu's words for a wrong frame: a change inside one label's box names
-// that label alone, one outside every box names the background, and a frame
-// of another size says so before anything else.
-class MenuDifference : public Menu {
+// A screen's words for a wrong frame: a change inside one label's box names
+// the screen and that label alone, one outside every box names the
+// background, and a frame of another size says so before anything else. For
+// the menu, and for a screen that is not the menu, in another font and
+// colours, as a game's next screen would be.
+const ScreenTable pauseScreen = {"the pause screen",
+                            {{"Paused", 270, 260}, {"Press any key", 230, 200}},
+                            "GLUT_BITMAP_TIMES_ROMAN_24",
+                            0x101030,
+                            0xffd700};
+
+}  // namespace
+
+namespace menu {
+// A failing case names its screen rather than the row's address.
+void PrintTo(const ScreenTable* screen, std::ostream* out)
+{
+    *out << screen->name;
+}
+}  // namespace menu
+
+namespace {
+
+using namespace menu;
+
+class ScreenDifference : public Menu, public ::testing::WithParamInterface<const ScreenTable*> {
 protected:
+    const ScreenTable& screen() const { return *GetParam(); }
+
     void SetUp() override
     {
-        glyphs = renderText(display(), font, labelTexts());
-        expected = expectedMenu(640, 480, glyphs);
+        screenGlyphs = glyphsOf(screen());
+        expected = expectedFrame(screen(), 640, 480, screenGlyphs);
     }
 
+    std::map<std::string, Glyphs> screenGlyphs;
     Image expected;
 };
 
-TEST_F(MenuDifference, NamesTheLabelWhoseBoxDiffersOrTheBackground)
+TEST_P(ScreenDifference, NamesTheScreenAndTheLabelWhoseBoxDiffersOrTheBackground)
 {
-    EXPECT_EQ(menuDifference(expected, expected, glyphs), "");
-    for (const Label& label : labels) {
-        const Box box = boxOf(label, 640, 480, glyphs);
+    EXPECT_EQ(frameDifference(screen(), expected, expected, screenGlyphs), "");
+    for (const Label& label : screen().labels) {
+        const Box box = boxOf(label, 640, 480, screenGlyphs);
         Image seen = expected;
         seen.at(box.right, box.bottom) ^= 0x000001;
-        const std::string says = menuDifference(expected, seen, glyphs);
-        EXPECT_NE(says.find("label \"" + label.text + "\" differs at 640x480"), std::string::npos) << says;
+        const std::string says = frameDifference(screen(), expected, seen, screenGlyphs);
+        EXPECT_NE(says.find(screen().name + ": label \"" + label.text + "\" differs at 640x480"), std::string::npos)
+            << says;
         EXPECT_NE(says.find("; 1 pixels differ in its box"), std::string::npos) << says;
         EXPECT_EQ(says.find("background"), std::string::npos) << says;
-        for (const Label& other : labels) {
+        for (const Label& other : screen().labels) {
             EXPECT_TRUE(&other == &label || says.find("\"" + other.text + "\"") == std::string::npos) << says;
         }
     }
     Image seen = expected;
     seen.at(0, 0) = 0xff0000;
     seen.at(639, 479) = 0x00ff00;
-    EXPECT_EQ(menuDifference(expected, seen, glyphs),
-              "the background differs: 2 pixels outside the labels' boxes, within x 0-639, y 0-479\n");
+    EXPECT_EQ(frameDifference(screen(), expected, seen, screenGlyphs),
+              screen().name + ": the background differs: 2 pixels outside the labels' boxes, within x 0-639, y 0-479\n");
 }
 
-TEST_F(MenuDifference, SaysFirstThatAFrameHasAnotherSize)
+TEST_P(ScreenDifference, IsBuiltInTheScreensColoursFromItsFontsGlyphs)
 {
-    EXPECT_EQ(menuDifference(expected, Image(641, 480), glyphs), "the frame is 641x480, not the window's 640x480\n");
+    // Every pixel is the background or the text colour, and the text's are
+    // exactly the glyphs' pixels at the labels' placements.
+    long lit = 0;
+    for (const Label& label : screen().labels) {
+        lit += static_cast<long>(screenGlyphs.at(label.text).size());
+    }
+    long textPixels = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            ASSERT_TRUE(expected.at(x, y) == screen().background || expected.at(x, y) == screen().text)
+                << "pixel " << x << "," << y;
+            textPixels += expected.at(x, y) == screen().text ? 1 : 0;
+        }
+    }
+    EXPECT_GT(textPixels, 0);
+    EXPECT_LE(textPixels, lit);  // labels may share pixels where they overlap
 }
 
-TEST_F(MenuDifference, ALabelTheFontReferenceDidNotDrawIsNamed)
+TEST_P(ScreenDifference, FailsAtTheTestsLineNamingTheScreen)
 {
-    glyphs.erase(labels.back().text);
+    Image seen = expected;
+    seen.at(0, 0) ^= 0xffffff;
+    ::testing::TestPartResultArray failures;
+    int line = 0;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        line = __LINE__ + 1;
+        expectScreenFrame(screen(), expected, seen, screenGlyphs, "planted");
+    }
+    ASSERT_EQ(failures.size(), 1);
+    const ::testing::TestPartResult& failure = failures.GetTestPartResult(0);
+    EXPECT_EQ(failure.line_number(), line);
+    EXPECT_STREQ(failure.file_name(), __FILE__);
+    EXPECT_NE(std::string(failure.message()).find("planted: the frame is not " + screen().name + "'s"),
+              std::string::npos)
+        << failure.message();
+    EXPECT_NE(std::string(failure.message()).find("menu_frames.h"), std::string::npos)
+        << "no trace of the harness's line:\n"
+        << failure.message();
+}
+
+TEST_P(ScreenDifference, SaysFirstThatAFrameHasAnotherSize)
+{
+    EXPECT_EQ(frameDifference(screen(), expected, Image(641, 480), screenGlyphs),
+              "the frame is 641x480, not the window's 640x480\n");
+}
+
+TEST_P(ScreenDifference, ALabelTheFontReferenceDidNotDrawIsNamed)
+{
+    screenGlyphs.erase(screen().labels.back().text);
     try {
-        (void)expectedMenu(640, 480, glyphs);
-        ADD_FAILURE() << "an expected frame without the glyphs of \"" << labels.back().text << "\"";
+        (void)expectedFrame(screen(), 640, 480, screenGlyphs);
+        ADD_FAILURE() << "an expected frame without the glyphs of \"" << screen().labels.back().text << "\"";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(e.what(), "the font reference holds no glyphs for the label \"" + labels.back().text + "\"");
+        EXPECT_EQ(e.what(),
+                  "the font reference holds no glyphs for the label \"" + screen().labels.back().text + "\"");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenDifference, ::testing::Values(&mainMenu, &pauseScreen),
+                         [](const auto& info) { return info.param == &mainMenu ? "menu" : "pause"; });
 
 }  // namespace

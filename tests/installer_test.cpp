@@ -7,6 +7,7 @@
 
 #include <X11/Xatom.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -20,8 +21,9 @@ namespace {
 using namespace menu;
 namespace fs = std::filesystem;
 
-const std::string installFolder = R"(C:\Program Files\Game Menu)";
-const std::string startMenuFolder = R"(C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Game Menu)";
+const std::string installFolder = R"(C:\Program Files\)" + project::title;
+const std::string startMenuFolder = R"(C:\ProgramData\Microsoft\Windows\Start Menu\Programs\)" + project::title;
+const std::string programFile = project::name + ".exe";
 const std::string uninstallKey = R"(HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall)";
 
 std::set<std::string> namesIn(const fs::path& folder)
@@ -144,7 +146,7 @@ protected:
         std::map<std::string, Values> entries;
         for (const auto& [name, values] : keys) {
             const auto displayName = values.find("DisplayName");
-            if (displayName != values.end() && displayName->second == "Game Menu") {
+            if (displayName != values.end() && displayName->second == project::title) {
                 entries[name] = values;
             }
         }
@@ -170,25 +172,25 @@ protected:
         const fs::path folder = prefix->onDriveC(installFolder);
         ASSERT_TRUE(fs::is_directory(folder)) << "nothing installed in " << installFolder;
         EXPECT_EQ(namesIn(folder),
-                  (std::set<std::string>{"game-menu.exe", "README.txt", "LICENSE.txt", "Uninstall.exe"}));
-        EXPECT_TRUE(readFile(folder / "game-menu.exe") == readFile(unpackedProgram()))
-            << "the installed game-menu.exe is not the zip's";
+                  (std::set<std::string>{programFile, "README.txt", "LICENSE.txt", "Uninstall.exe"}));
+        EXPECT_TRUE(readFile(folder / programFile) == readFile(unpackedProgram()))
+            << "the installed " << programFile << " is not the zip's";
         EXPECT_TRUE(readFile(folder / "README.txt") == readFile(unpackedProgram().parent_path() / "README.txt"))
             << "the installed README.txt is not the zip's";
         expectAPlayersReadme(folder);
 
         ASSERT_TRUE(fs::is_directory(prefix->onDriveC(startMenuFolder))) << "no Start-menu folder " << startMenuFolder;
         EXPECT_EQ(namesIn(prefix->onDriveC(startMenuFolder)),
-                  (std::set<std::string>{"Game Menu.lnk", "Uninstall.lnk"}));
-        EXPECT_EQ(shortcutTarget("Game Menu.lnk"), installFolder + R"(\game-menu.exe)");
+                  (std::set<std::string>{project::title + ".lnk", "Uninstall.lnk"}));
+        EXPECT_EQ(shortcutTarget(project::title + ".lnk"), installFolder + "\\" + programFile);
 
         const auto entries = uninstallEntries();
-        ASSERT_EQ(entries.size(), 1U) << "not one uninstall entry of Game Menu";
-        EXPECT_EQ(entries.begin()->first, uninstallKey + R"(\Game Menu)");
+        ASSERT_EQ(entries.size(), 1U) << "not one uninstall entry of " << project::title;
+        EXPECT_EQ(entries.begin()->first, uninstallKey + "\\" + project::title);
         const Values& entry = entries.begin()->second;
-        const Values expected = {{"DisplayVersion", GAME_MENU_VERSION},
-                                 {"Publisher", "The Game Menu developers"},
-                                 {"DisplayIcon", installFolder + R"(\game-menu.exe)"},
+        const Values expected = {{"DisplayVersion", project::version},
+                                 {"Publisher", project::publisher},
+                                 {"DisplayIcon", installFolder + "\\" + programFile},
                                  {"UninstallString", '"' + installFolder + R"(\Uninstall.exe")"}};
         for (const auto& [name, value] : expected) {
             const auto found = entry.find(name);
@@ -242,10 +244,46 @@ TEST_F(Installer, InstallingOverAnOlderVersionReplacesIt)
     expectInstalled();
 }
 
+// What of the program a prefix holds: the files named, and the registry lines
+// (as Wine keeps the registry, written out when its wineserver ended) that
+// name, the program's name or its title.
+std::vector<std::string> traces(const WinePrefix& prefix)
+{
+    const auto naming = [](const std::string& text) {
+        return text.find(project::title) != std::string::npos || text.find(project::name) != std::string::npos;
+    };
+    std::vector<std::string> found;
+    for (const auto& e : fs::recursive_directory_iterator(prefix.path() / "drive_c")) {
+        if (naming(e.path().filename().string())) {
+            found.push_back(e.path().string());
+        }
+    }
+    for (const char* hive : {"system.reg", "user.reg"}) {
+        std::istringstream lines(readFile(prefix.path() / hive));
+        for (std::string line; std::getline(lines, line);) {
+            if (naming(line)) {
+                found.push_back(std::string(hive) + ": " + line);
+            }
+        }
+    }
+    return found;
+}
+
 TEST_F(Installer, SilentUninstallLeavesNothingOfTheProgram)
 {
     install(INSTALLER);
     ASSERT_TRUE(fs::exists(prefix->onDriveC(installFolder + R"(\Uninstall.exe)")));
+    // The search sees the program while it is installed: its files, its uninstall entry.
+    prefix->waitForAllToEnd();
+    const std::vector<std::string> installed = traces(*prefix);
+    const auto named = [&](const std::string& what) {
+        return std::any_of(installed.begin(), installed.end(),
+                           [&](const std::string& t) { return t.find(what) != std::string::npos; });
+    };
+    EXPECT_TRUE(named(programFile) && named("DisplayName") && named("system.reg"))
+        << "the search for what is left does not see the installed program:\n"
+        << ::testing::PrintToString(installed);
+
     prefix->run({installFolder + R"(\Uninstall.exe)", "/S"});
     // The uninstaller runs a copy of itself, so that it can remove itself, and does not wait for it.
     prefix->waitForAllToEnd();
@@ -253,18 +291,8 @@ TEST_F(Installer, SilentUninstallLeavesNothingOfTheProgram)
     for (const std::string& folder : {installFolder, startMenuFolder}) {
         EXPECT_FALSE(fs::exists(prefix->onDriveC(folder))) << "left " << folder;
     }
-    for (const auto& e : fs::recursive_directory_iterator(prefix->path() / "drive_c")) {
-        const std::string name = e.path().filename().string();
-        EXPECT_TRUE(name.find("Game Menu") == std::string::npos && name.find("game-menu") == std::string::npos)
-            << "left " << e.path();
-    }
-    // The registry as Wine keeps it, written out when its wineserver ended.
-    for (const char* hive : {"system.reg", "user.reg"}) {
-        std::istringstream lines(readFile(prefix->path() / hive));
-        for (std::string line; std::getline(lines, line);) {
-            EXPECT_TRUE(line.find("Game Menu") == std::string::npos && line.find("game-menu") == std::string::npos)
-                << "left in " << hive << ": " << line;
-        }
+    for (const std::string& left : traces(*prefix)) {
+        ADD_FAILURE() << "left " << left;
     }
 }
 

@@ -11,7 +11,7 @@ mkdir -p "$work"
 log=$work.log
 cd "$source"
 echo "older installer: version $version in $work"
-if ! { cmake --preset windows -B "$work" -DCMAKE_PROJECT_game-menu_INCLUDE="$source/tests/older_version.cmake" \
+if ! { cmake --preset windows -B "$work" -DCMAKE_PROJECT_INCLUDE="$source/tests/older_version.cmake" \
   -DOLDER_VERSION="$version" && cmake --build "$work" --parallel && (cd "$work" && cpack -G NSIS); } >"$log" 2>&1; then
   cat "$log"
   exit 1

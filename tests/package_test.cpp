@@ -90,7 +90,7 @@ protected:
             deb = debs.front();
         }
         ASSERT_TRUE(fs::is_regular_file(deb)) << "no package " << deb;
-        scratch = fs::temp_directory_path() / ("game-menu-package-" + std::to_string(getpid()));
+        scratch = fs::temp_directory_path() / (project::name + "-package-" + std::to_string(getpid()));
         root = scratch / "root";
         fs::remove_all(scratch);
         fs::create_directories(root);
@@ -113,8 +113,22 @@ protected:
     fs::path root;     // the unpacked package
 };
 
-const std::string componentId = "org.example.gamemenu";
-const std::string desktopId = "game-menu.desktop";
+const std::string componentId = project::id;
+const std::string desktopId = project::name + ".desktop";
+// The program and the manual page, where the package holds them.
+const fs::path packagedProgram = fs::path("usr") / PACKAGE_PROGRAM;
+const fs::path manualPage = fs::path("usr/share/man/man6") / (project::name + ".6.gz");
+
+// What the package holds, relative to its root: cmake/DebianPackage.cmake's list.
+std::vector<fs::path> packageFiles()
+{
+    std::vector<fs::path> files;
+    std::istringstream list(PACKAGE_FILES);
+    for (std::string file; std::getline(list, file, ';');) {
+        files.push_back(fs::path("usr") / file);
+    }
+    return files;
+}
 
 // The tags of the issues a compose run found, from the report it wrote (one
 // "- tag: NAME" line an issue, after the explanations of all the tags it knows).
@@ -227,20 +241,26 @@ private:
 TEST_P(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
 {
     // Laid out as Debian lays out games.
-    for (const char* path :
-         {"usr/games/game-menu", "usr/share/applications/game-menu.desktop",
-          "usr/share/metainfo/org.example.gamemenu.metainfo.xml", "usr/share/icons/hicolor/scalable/apps/game-menu.svg",
-          "usr/share/man/man6/game-menu.6.gz", "usr/share/doc/game-menu/copyright",
-          "usr/share/doc/game-menu/changelog.Debian.gz", "usr/share/lintian/overrides/game-menu"}) {
+    const std::vector<fs::path> files = packageFiles();
+    EXPECT_GE(files.size(), 8U) << PACKAGE_FILES;
+    for (const fs::path& path : files) {
         EXPECT_TRUE(fs::is_regular_file(root / path)) << "missing " << path;
     }
-    const auto perms = fs::status(root / "usr/games/game-menu").permissions();
+    for (const fs::path& path : {packagedProgram, fs::path("usr/share/applications") / desktopId,
+                                 fs::path("usr/share/metainfo") / (componentId + ".metainfo.xml"), manualPage}) {
+        EXPECT_NE(std::find(files.begin(), files.end(), path), files.end()) << path << " is not among the package's files";
+    }
+    const auto perms = fs::status(root / packagedProgram).permissions();
     EXPECT_NE(perms & fs::perms::others_exec, fs::perms::none) << "the program is not executable";
     EXPECT_FALSE(fs::exists(root / "usr/bin")) << "a game's program belongs in /usr/games";
-    EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Package"}), "game-menu\n");
+    EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Package"}), project::name + "\n");
+    EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Maintainer"}),
+              project::publisher + " <" + project::contact + ">\n");
+    EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Homepage"}), project::homepage + "\n");
     EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Section"}), "games\n");
     const std::string description = runToEnd({DPKG_DEB, "-f", deb.string(), "Description"});
-    EXPECT_NE(description.find("A 640x480 window titled \"Game Menu\" that shows"), std::string::npos) << description;
+    EXPECT_NE(description.find("A 640x480 window titled \"" + project::title + "\" that shows"), std::string::npos)
+        << description;
 }
 
 TEST(EntriesNamed, ReadsTheListAfterTheEntries)
@@ -304,8 +324,7 @@ TEST_P(Package, ListingsNameTheMenusEntriesAsTheMenuHasThem)
          comment == std::string::npos
              ? ""
              : desktopEntry.substr(comment + 9, desktopEntry.find('\n', comment + 1) - comment - 9)},
-        {"usr/share/man/man6/game-menu.6.gz",
-         manText(runToEnd({GZIP, "-dc", (root / "usr/share/man/man6/game-menu.6.gz").string()}))},
+        {manualPage.string(), manText(runToEnd({GZIP, "-dc", (root / manualPage).string()}))},
         {"usr/share/metainfo/" + componentId + ".metainfo.xml (description)",
          description == std::string::npos
              ? ""
@@ -347,13 +366,13 @@ TEST_P(Package, IsLabelledWithTheArchitectureItsProgramIsFor)
     EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Architecture"}), architecture + "\n");
     EXPECT_NE(deb.filename().string().find("_" + architecture + ".deb"), std::string::npos) << deb;
     const std::string machine = GetParam().machine != nullptr ? GetParam().machine : machineOf(GAME_MENU_BINARY);
-    EXPECT_EQ(machineOf((root / "usr/games/game-menu").string()), machine);
+    EXPECT_EQ(machineOf((root / packagedProgram).string()), machine);
 }
 
 TEST_P(Package, DependsOnThePackagesOfEveryLibraryTheBinaryLinks)
 {
     const std::string depends = runToEnd({DPKG_DEB, "-f", deb.string(), "Depends"});
-    std::istringstream dynamic(runToEnd({READELF, "-dW", (root / "usr/games/game-menu").string()}));
+    std::istringstream dynamic(runToEnd({READELF, "-dW", (root / packagedProgram).string()}));
     int libraries = 0;
     for (std::string line; std::getline(dynamic, line);) {
         const auto open = line.find("Shared library: [");
@@ -377,7 +396,7 @@ TEST_P(Package, DependsOnThePackagesOfEveryLibraryTheBinaryLinks)
 
 TEST_P(Package, UnpackedProgramShowsTheMenu)
 {
-    binary = (root / "usr/games/game-menu").string();
+    binary = (root / packagedProgram).string();
     start();
     expectTheMenuAt640x480("packaged");
 }
@@ -386,7 +405,7 @@ TEST_P(Package, UnpackedProgramShowsTheMenuOnAWaylandDesktop)
 {
     server = std::make_unique<Weston>();
     launcher.startTimeout = std::max(launcher.startTimeout, milliseconds(20000));
-    binary = (root / "usr/games/game-menu").string();
+    binary = (root / packagedProgram).string();
     start();
     expectTheMenuAt640x480("packaged-on-wayland");
 }
@@ -396,18 +415,18 @@ TEST_P(Package, ComposesIntoTheSoftwareCentreCatalogueWithItsIconAndLaunchable)
     // The software centres' catalogue step, as a distribution runs it on a package.
     const fs::path out = scratch / "catalogue";
     const fs::path reportDir = scratch / "compose-report";
-    Process compose({APPSTREAMCLI, "compose", "--no-net", "--print-report=full", "--origin=game-menu",
+    Process compose({APPSTREAMCLI, "compose", "--no-net", "--print-report=full", "--origin=" + project::name,
                      "--result-root=" + out.string(), "--hints-dir=" + reportDir.string(), root.string()},
                     {});
     const auto status = compose.waitExit(milliseconds(20000));
     ASSERT_TRUE(status && exitedWith0(*status)) << "compose " << withoutColours(compose.describe());
-    const auto issues = composeIssues(readFile(reportDir / "game-menu.hints.yaml"));
+    const auto issues = composeIssues(readFile(reportDir / (project::name + ".hints.yaml")));
     EXPECT_TRUE(issues.empty()) << "compose found " << ::testing::PrintToString(issues) << ":\n"
                                 << withoutColours(compose.output());
 
     // The catalogue holds the component, launchable by the package's desktop
     // entry, with the icons compose exported for it.
-    const std::string catalogue = runToEnd({GZIP, "-dc", (out / "usr/share/swcatalog/xml/game-menu.xml.gz").string()});
+    const std::string catalogue = runToEnd({GZIP, "-dc", (out / "usr/share/swcatalog/xml" / (project::name + ".xml.gz")).string()});
     const auto id = catalogue.find("<id>" + componentId + "</id>");
     ASSERT_NE(id, std::string::npos) << "the catalogue lacks the component " << componentId << ":\n" << catalogue;
     const auto begin = catalogue.rfind("<component", id);
@@ -426,7 +445,7 @@ TEST_P(Package, ComposesIntoTheSoftwareCentreCatalogueWithItsIconAndLaunchable)
     for (std::sregex_iterator m(component.begin(), component.end(), cachedIcon), end; m != end; ++m) {
         EXPECT_EQ((*m)[1], (*m)[2]) << "a cached icon that is not square: " << m->str();
         icons[std::stoi((*m)[1])] =
-            out / "usr/share/swcatalog/icons/game-menu" / ((*m)[1].str() + "x" + (*m)[2].str()) / (*m)[3].str();
+            out / "usr/share/swcatalog/icons" / project::name / ((*m)[1].str() + "x" + (*m)[2].str()) / (*m)[3].str();
     }
     for (const int size : {64, 128}) {
         ASSERT_EQ(icons.count(size), 1U) << "no cached " << size << " pixel icon in the catalogue:\n" << component;
@@ -476,7 +495,7 @@ TEST_P(Package, DesktopMenuFilesItUnderGamesAndItsCommandShowsTheMenu)
                  [](const std::string& a) { return !std::regex_match(a, std::regex("%[fFuUick]")); });
     g_free(program);
     g_strfreev(argv);
-    ASSERT_EQ(fs::path(binary), root / "usr/games/game-menu") << "the menu's command is not the packaged program";
+    ASSERT_EQ(fs::path(binary), root / packagedProgram) << "the menu's command is not the packaged program";
     start(args);
     expectTheMenuAt640x480("from-the-desktop-menu");
 }

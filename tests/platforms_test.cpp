@@ -5,7 +5,7 @@
 //   its own window manager framing the window, serving the built program
 //   through Xwayland (rootless, so frames are read from the window);
 // - a VNC remote desktop's X server, Xtigervnc;
-// - Windows: the game-menu.exe of the zip script/windows makes, its imports,
+// - Windows: the program of the zip script/windows makes, its imports,
 //   PE header and resources read, and the program run under Wine in a private
 //   Xvfb and a Wine prefix of its own (when the build is told where the zip is);
 // - arm64 (Raspberry Pi OS, Debian arm64): the program of the package
@@ -105,11 +105,11 @@ public:
     // unpacked, run under qemu.
     void underQemu()
     {
-        unpacked = fs::temp_directory_path() / ("game-menu-arm64-" + std::to_string(getpid()));
+        unpacked = fs::temp_directory_path() / (project::name + "-arm64-" + std::to_string(getpid()));
         fs::remove_all(unpacked);
         fs::create_directories(unpacked);
         runToEnd({DPKG_DEB, "-x", ARM64_DEB, unpacked.string()});
-        binary = (unpacked / "usr/games/game-menu").string();
+        binary = (unpacked / "usr" / PACKAGE_PROGRAM).string();
     }
 #endif
 
@@ -127,7 +127,7 @@ private:
 TEST_P(OnPlatform, OpensA640x480WindowTitledGameMenuShowingTheMenu)
 {
     start();
-    EXPECT_EQ(desktop->waitForWindows("Game Menu").size(), 1U);
+    EXPECT_EQ(desktop->waitForWindows(title).size(), 1U);
     expectTheMenuAt640x480(std::string(GetParam().name) + "-first-frame");
 }
 
@@ -135,7 +135,7 @@ TEST_P(OnPlatform, ResizedTo1280x960StretchesTheLayoutWhileGlyphsKeepTheirSize)
 {
     start();
     const Image doubled = resizeTo(1280, 960);
-    expectMenuFrame(doubled, redraw(doubled), glyphs, std::string(GetParam().name) + "-redrawn-at-1280x960");
+    expectScreenFrame(mainMenu, doubled, redraw(doubled), glyphs, std::string(GetParam().name) + "-redrawn-at-1280x960");
 }
 
 TEST_P(OnPlatform, DrawsNothingAndUsesNoCpuWhileNothingHappens)
@@ -189,7 +189,7 @@ TEST(WindowsPackage, HoldsTheProgramItsReadmeAndLicence)
             names.insert(fs::relative(e.path(), folder).string());
         }
     }
-    EXPECT_EQ(names, (std::set<std::string>{"game-menu.exe", "README.txt", "LICENSE.txt"}));
+    EXPECT_EQ(names, (std::set<std::string>{project::name + ".exe", "README.txt", "LICENSE.txt"}));
 }
 
 TEST(WindowsPackage, ReadmeIsAPlayersNamingTheProgramsVersion)
@@ -259,12 +259,14 @@ TEST(WindowsPackage, ProgramCarriesItsIconVersionAndManifest)
     const size_t fixed = version.find("\xbd\x04\xef\xfe");
     ASSERT_NE(fixed, std::string::npos) << "no VS_FIXEDFILEINFO";
     // FILEVERSION major,minor,patch,0 as two numbers of two 16-bit halves.
-    EXPECT_EQ(littleEndian(version, fixed + 8, 4), (GAME_MENU_VERSION_MAJOR << 16) + GAME_MENU_VERSION_MINOR);
-    EXPECT_EQ(littleEndian(version, fixed + 12, 4), static_cast<std::uint32_t>(GAME_MENU_VERSION_PATCH) << 16);
+    EXPECT_EQ(littleEndian(version, fixed + 8, 4),
+              (static_cast<std::uint32_t>(project::versionMajor) << 16) + project::versionMinor);
+    EXPECT_EQ(littleEndian(version, fixed + 12, 4), static_cast<std::uint32_t>(project::versionPatch) << 16);
     const std::vector<std::pair<std::string, std::string>> strings = {
-        {"ProductName", "Game Menu"},          {"FileDescription", "Game Menu"},
-        {"OriginalFilename", "game-menu.exe"}, {"FileVersion", GAME_MENU_VERSION},
-        {"ProductVersion", GAME_MENU_VERSION}, {"LegalCopyright", GAME_MENU_COPYRIGHT}};
+        {"ProductName", project::title},          {"FileDescription", project::title},
+        {"CompanyName", project::publisher},      {"InternalName", project::name},
+        {"OriginalFilename", project::name + ".exe"}, {"FileVersion", project::version},
+        {"ProductVersion", project::version},     {"LegalCopyright", GAME_MENU_COPYRIGHT}};
     for (const auto& [key, value] : strings) {
         EXPECT_EQ(versionString(version, key), value) << key;
     }

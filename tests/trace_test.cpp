@@ -76,7 +76,7 @@ ExpectedFrame expectedFrame()
         frame.calls.insert(frame.calls.end(), calls.begin(), calls.end());
         frame.parts.insert(frame.parts.end(), calls.size(), part);
     };
-    add("the frame's set-up", {{"glClearColor", rgb(backgroundColour) + ", alpha = 1"},
+    add("the frame's set-up", {{"glClearColor", rgb(mainMenu.background) + ", alpha = 1"},
                                {"glClear", "mask = GL_COLOR_BUFFER_BIT"},
                                {"glMatrixMode", "mode = GL_PROJECTION"},
                                {"glLoadIdentity", ""},
@@ -84,14 +84,14 @@ ExpectedFrame expectedFrame()
                                {"glOrtho", "left = 0, right = " + value(canvasWidth) +
                                                ", bottom = 0, top = " + value(canvasHeight) + ", zNear = -1, zFar = 1"},
                                {"glMatrixMode", "mode = GL_MODELVIEW"},
-                               {"glColor3f", rgb(textColour)}});
+                               {"glColor3f", rgb(mainMenu.text)}});
     const std::vector<Call> pixelStore = {{"glPixelStorei", "pname = GL_UNPACK_SWAP_BYTES, param = 0"},
                                           {"glPixelStorei", "pname = GL_UNPACK_LSB_FIRST, param = 0"},
                                           {"glPixelStorei", "pname = GL_UNPACK_ROW_LENGTH, param = 0"},
                                           {"glPixelStorei", "pname = GL_UNPACK_SKIP_ROWS, param = 0"},
                                           {"glPixelStorei", "pname = GL_UNPACK_SKIP_PIXELS, param = 0"},
                                           {"glPixelStorei", "pname = GL_UNPACK_ALIGNMENT, param = 1"}};
-    for (const Label& label : labels) {
+    for (const Label& label : mainMenu.labels) {
         std::vector<Call> calls = {{"glRasterPos2f", "x = " + value(label.x) + ", y = " + value(label.y)},
                                    {"glPushClientAttrib", "mask = GL_CLIENT_PIXEL_STORE_BIT"}};
         calls.insert(calls.end(), pixelStore.begin(), pixelStore.end());
@@ -231,7 +231,7 @@ TEST_F(Traced, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
     ASSERT_TRUE(desktop->waitForFrame()) << "no frame after the resize";
     ASSERT_TRUE(desktop->waitForNoFrame(milliseconds(250))) << "still drawing after the resize";
 
-    const int glyphRows = bitmapHeight(display(), font);
+    const int glyphRows = bitmapHeight(display(), mainMenu.font);
     const std::vector<Call> calls = closeAndReadTrace();
     const ExpectedFrame expected = expectedFrame();
     const std::vector<Call>& frame = expected.calls;
@@ -277,7 +277,7 @@ TEST_F(Traced, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
                                     std::regex(R"(width = (\d+), height = (\d+), .*xmove = (\d+), ymove = 0)")) &&
                   m[1] == m[3] && m[2] == std::to_string(glyphRows))) {
                 ADD_FAILURE() << "frame " << frames << ", " << expected.parts[i] << ": a glyph bitmap not " << glyphRows
-                              << " rows high (" << font << "), or not advancing by its width: " << seen.arguments;
+                              << " rows high (" << mainMenu.font << "), or not advancing by its width: " << seen.arguments;
             }
         }
         at += frame.size();

@@ -57,15 +57,16 @@ inline std::string versionString(const std::string& version, const std::string& 
     return value;
 }
 
-// The README.txt beside a folder's game-menu.exe is one for players: plain
+// The README.txt beside a folder's program is one for players: plain
 // ASCII in short lines with Windows' line endings, as Notepad shows it,
 // headed by the name and the version the program carries, naming the files
 // beside it that it tells of, and holding nothing for developers.
 inline void expectAPlayersReadme(const std::filesystem::path& folder)
 {
     const std::string readme = readFile(folder / "README.txt");
-    const std::string version = versionString(resource(folder / "game-menu.exe", "16", "1"), "ProductVersion");
-    EXPECT_EQ(readme.substr(0, readme.find_first_of("\r\n")), "Game Menu " + version) << "the readme's first line";
+    const std::string version = versionString(resource(folder / (project::name + ".exe"), "16", "1"), "ProductVersion");
+    EXPECT_EQ(readme.substr(0, readme.find_first_of("\r\n")), project::title + " " + version)
+        << "the readme's first line";
     EXPECT_TRUE(readme.size() >= 2 && readme.compare(readme.size() - 2, 2, "\r\n") == 0)
         << "the readme's last line has no line ending";
 
@@ -98,7 +99,7 @@ inline void expectAPlayersReadme(const std::filesystem::path& folder)
 
     expectTheMenusEntriesNamed("README.txt", readme);
 
-    for (const char* file : {"game-menu.exe", "LICENSE.txt"}) {
+    for (const std::string& file : {project::name + ".exe", std::string("LICENSE.txt")}) {
         EXPECT_NE(readme.find(file), std::string::npos) << "the readme does not name " << file;
         EXPECT_TRUE(std::filesystem::is_regular_file(folder / file)) << "no " << file << " beside the readme";
     }
@@ -115,9 +116,9 @@ inline std::filesystem::path unpackedProgram()
     namespace fs = std::filesystem;
     const auto found =
         std::find_if(fs::recursive_directory_iterator(WINDOWS_PACKAGE_DIR), fs::recursive_directory_iterator(),
-                     [](const fs::directory_entry& e) { return e.path().filename() == "game-menu.exe"; });
+                     [](const fs::directory_entry& e) { return e.path().filename() == project::name + ".exe"; });
     if (found == fs::recursive_directory_iterator()) {
-        throw std::runtime_error("no game-menu.exe in " WINDOWS_PACKAGE_DIR);
+        throw std::runtime_error("no " + project::name + ".exe in " WINDOWS_PACKAGE_DIR);
     }
     return found->path();
 }

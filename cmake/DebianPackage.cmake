@@ -1,0 +1,92 @@
+# Installation, as GNUInstallDirs lays it out, and the Debian package cpack
+# makes of it; Debian's package puts the program where Debian puts games
+# (GAME_MENU_BINDIR=games, preset package). Included by Packaging.cmake.
+# GAME_INSTALLED_FILES and GAME_DEBIAN_FILES list, relative to the prefix,
+# what a hand install and what only the package holds, for the tests.
+include(GNUInstallDirs)
+set(GAME_MENU_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING "Where the program is installed, relative to the prefix")
+install(TARGETS ${GAME_NAME} RUNTIME DESTINATION ${GAME_MENU_BINDIR})
+set(GAME_INSTALLED_FILES ${GAME_MENU_BINDIR}/${GAME_NAME})
+set(GAME_DEBIAN_FILES "")
+
+# The manual page and the changelog are installed compressed, as Debian wants
+# them, where gzip is at hand.
+find_program(GZIP_EXECUTABLE gzip)
+# What only a Debian package wants, lintian's override and the Debian
+# changelog, goes into the package (CPACK_INSTALL_CMAKE_PROJECTS below) and
+# not into a hand install: cmake --install leaves it out unless asked for it
+# (--component debian).
+#   install_packaging(FILE DESTINATION NAME [debian] [compressed])
+function(install_packaging file destination name)
+  set(options "")
+  set(list GAME_INSTALLED_FILES)
+  if(debian IN_LIST ARGN)
+    set(options COMPONENT debian EXCLUDE_FROM_ALL)
+    set(list GAME_DEBIAN_FILES)
+  endif()
+  if(compressed IN_LIST ARGN AND GZIP_EXECUTABLE)
+    add_custom_command(OUTPUT ${name}.gz COMMAND ${GZIP_EXECUTABLE} -9nc ${file} > ${name}.gz DEPENDS ${file} VERBATIM)
+    set_property(GLOBAL APPEND PROPERTY game_compressed ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
+    string(APPEND name .gz)
+  endif()
+  install(FILES ${file} DESTINATION ${destination} RENAME ${name} ${options})
+  set(${list} ${${list}} ${destination}/${name} PARENT_SCOPE)
+endfunction()
+
+set(packaging ${CMAKE_CURRENT_BINARY_DIR})
+string(TOUPPER ${GAME_NAME} GAME_MANUAL_TITLE)
+configure_packaging(desktop-entry.desktop ${GAME_NAME}.desktop)
+configure_packaging(metainfo.xml ${GAME_ID}.metainfo.xml)
+configure_packaging(manual-page.6 ${GAME_NAME}.6)
+configure_packaging(copyright copyright)
+configure_packaging(changelog.Debian changelog.Debian)
+configure_packaging(lintian-overrides lintian-overrides)
+configure_packaging(description.txt description.txt)
+install_packaging(${packaging}/${GAME_NAME}.desktop ${CMAKE_INSTALL_DATADIR}/applications ${GAME_NAME}.desktop)
+install_packaging(${packaging}/${GAME_ID}.metainfo.xml ${CMAKE_INSTALL_DATADIR}/metainfo ${GAME_ID}.metainfo.xml)
+install_packaging(${PROJECT_SOURCE_DIR}/packaging/icon.svg ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+                  ${GAME_NAME}.svg)
+install_packaging(${packaging}/${GAME_NAME}.6 ${CMAKE_INSTALL_MANDIR}/man6 ${GAME_NAME}.6 compressed)
+install_packaging(${packaging}/copyright ${CMAKE_INSTALL_DOCDIR} copyright)
+install_packaging(${packaging}/lintian-overrides ${CMAKE_INSTALL_DATADIR}/lintian/overrides ${GAME_NAME} debian)
+install_packaging(${packaging}/changelog.Debian ${CMAKE_INSTALL_DOCDIR} changelog.Debian debian compressed)
+get_property(compressed GLOBAL PROPERTY game_compressed)
+add_custom_target(compressed-docs ALL DEPENDS ${compressed})
+
+# cpack makes a Debian package; its dependencies come from the libraries the
+# binary links (dpkg-shlibdeps).
+set(CPACK_GENERATOR DEB)
+# Everything a hand install gets, then the Debian files.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/" "${CMAKE_BINARY_DIR};${PROJECT_NAME};debian;/")
+set(CPACK_PACKAGE_CONTACT "${GAME_PUBLISHER} <${GAME_CONTACT}>")
+# The package's one-line summary and the text below it, from a file the
+# package test compares the package's Description with. (Given as
+# CPACK_PACKAGE_DESCRIPTION_FILE, cpack would escape its quotes as XML.)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "main-menu window of a game")
+set(GAME_MENU_DESCRIPTION_FILE ${packaging}/description.txt)
+file(READ ${GAME_MENU_DESCRIPTION_FILE} CPACK_PACKAGE_DESCRIPTION)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${GAME_HOMEPAGE})
+# Debian's section for games holds programs installed in /usr/games.
+if(GAME_MENU_BINDIR STREQUAL "games")
+  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+else()
+  set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+endif()
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# cpack labels the package with this machine's architecture; a cross
+# build's is Debian's name for the one it builds for (aarch64-linux-gnu: arm64).
+if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
+  find_program(DPKG_ARCHITECTURE_EXECUTABLE dpkg-architecture)
+  if(NOT DPKG_ARCHITECTURE_EXECUTABLE)
+    message(FATAL_ERROR "dpkg-architecture not found: the cross build's package needs it (Debian: dpkg-dev).")
+  endif()
+  execute_process(COMMAND ${DPKG_ARCHITECTURE_EXECUTABLE} --host-type ${CMAKE_LIBRARY_ARCHITECTURE}
+                          --query DEB_HOST_ARCH
+                  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -1,0 +1,54 @@
+# The Windows program's resources, and a zip to unpack anywhere and an NSIS
+# installer that hold the same: the program with a player's readme and the
+# licence. Included by Packaging.cmake.
+
+# The .exe's resources (windres): the icon script/icon makes from the svg,
+# version information and the application manifest.
+set(game_icon ${PROJECT_SOURCE_DIR}/packaging/icon.ico)
+set(game_manifest ${CMAKE_CURRENT_BINARY_DIR}/${GAME_NAME}.exe.manifest)
+configure_packaging(manifest.xml ${GAME_NAME}.exe.manifest)
+configure_packaging(resources.rc ${GAME_NAME}.rc)
+target_sources(${GAME_NAME} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${GAME_NAME}.rc)
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${GAME_NAME}.rc PROPERTIES
+  OBJECT_DEPENDS "${game_icon};${game_manifest}")
+
+# The readme is plain text with Windows' line endings, which Notepad wants.
+install(TARGETS ${GAME_NAME} RUNTIME DESTINATION .)
+configure_packaging(README.txt README.txt NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+set(CPACK_GENERATOR ZIP NSIS)
+# cmake/CPackWindows.cmake names the zip and the installer apart.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackWindows.cmake)
+set(CPACK_PACKAGE_VENDOR ${GAME_PUBLISHER})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+
+# The installer (makensis, Debian's nsis): 64-bit, so that it installs into
+# the 64-bit Program Files and registers in the 64-bit registry view.
+# CPack's script template places CPACK_NSIS_DEFINES near its head, before
+# any section, where Target must stand (CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS
+# would split "-XTarget amd64-unicode" at the space), and before the pages,
+# where the finish page's offer to show the readme must be defined.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode
+!define MUI_FINISHPAGE_SHOWREADME \"$INSTDIR\\README.txt\"
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED")
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+# The names Windows shows: the install folder, the Start menu and "Apps & features".
+set(CPACK_PACKAGE_INSTALL_DIRECTORY ${GAME_TITLE})
+set(CPACK_NSIS_PACKAGE_NAME ${GAME_TITLE})
+set(CPACK_NSIS_DISPLAY_NAME ${GAME_TITLE})
+set(CPACK_NSIS_MUI_ICON ${game_icon})
+set(CPACK_NSIS_MUI_UNIICON ${game_icon})
+set(CPACK_NSIS_INSTALLED_ICON_NAME ${GAME_NAME}.exe)
+# The Start-menu shortcut, to the program where it is installed.
+set(CPACK_NSIS_MENU_LINKS ${GAME_NAME}.exe ${GAME_TITLE})
+# One uninstall entry whatever the version: installing another version
+# first runs the uninstaller of the one installed.
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY ${GAME_TITLE})
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# Installed files get the time of installing rather than of building, so
+# that two builds of one commit give the same installer.
+set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "SetDateSave off")
+# CPack's uninstaller removes Software\<vendor>\<key> but leaves the vendor
+# key; these commands run after it.
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"")
