@@ -36,7 +36,7 @@ struct Options {
     int pairs = 0;  // 0: chosen by the rule
     bool check = false;
     std::string raw;
-    Program menu{"menu", {GAME_MENU_BINARY}, menu::title, "display()"};
+    Program menu{"menu", {GAME_MENU_BINARY}, menu::windowTitle, "display()"};
 };
 
 std::optional<Options> parseArguments(int argc, char** argv)

@@ -38,7 +38,7 @@ std::string linesOf(const std::vector<Check>& checks)
 
 TEST(Verdict, FailsAMenuThatStarts50MillisecondsLate)
 {
-    const Program late{"menu", {LATE_START_BINARY, GAME_MENU_BINARY}, menu::title, ""};
+    const Program late{"menu", {LATE_START_BINARY, GAME_MENU_BINARY}, menu::windowTitle, ""};
     Measurements measured;
     measured.pairs = measurePairs(theFloor, late, pairs, [](int, const Pair&) {});
     const std::vector<Check> checks = checkTargets(measured);

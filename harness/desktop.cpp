@@ -186,7 +186,9 @@ std::vector<Window> Desktop::waitForWindows(const std::string& wanted, milliseco
                 return found;
             }
             if (anotherTitleFails && !other.empty()) {
-                fail("a window titled \"" + other + "\" was mapped, where one titled \"" + wanted + "\" was expected");
+                std::string says = "a window titled \"" + other;
+                says += "\" was mapped, where one titled \"" + wanted + "\" was expected";
+                fail(says);
             }
         }
         // The root's substructure events (a window mapped, reparented, ...)

@@ -21,7 +21,7 @@ constexpr int canvasWidth = 640;
 constexpr int canvasHeight = 480;
 
 // The window's title, as main.cpp gives it to glutCreateWindow.
-inline const std::string title = project::title;
+inline const std::string windowTitle = project::title;
 
 struct Label {
     std::string text;
@@ -41,14 +41,14 @@ struct ScreenTable {
 
 // The menu, currentScreen 0.
 inline const ScreenTable mainMenu = {"the menu",
-                                {
-                                    {"New Game", 250, 400},
-                                    {"Load Game", 250, 300},
-                                    {"Options", 250, 200},
-                                },
-                                "GLUT_BITMAP_HELVETICA_18",
-                                0x000000,
-                                0xffffff};
+                                     {
+                                         {"New Game", 250, 400},
+                                         {"Load Game", 250, 300},
+                                         {"Options", 250, 200},
+                                     },
+                                     "GLUT_BITMAP_HELVETICA_18",
+                                     0x000000,
+                                     0xffffff};
 
 // A screen's texts, in drawing order.
 inline std::vector<std::string> textsOf(const ScreenTable& screen)

@@ -102,7 +102,7 @@ protected:
     // Launches the program and waits for its window and first frame, which
     // must be the menu at 640x480. A window of another title fails the test
     // at once, naming both.
-    void start(const std::vector<std::string>& args = {}, bool withDisplayVariable = true, Here here = {})
+    void start(const std::vector<std::string>& args = {}, bool withDisplayVariable = true, Here here = Here())
     {
         launch(args, withDisplayVariable);
         try {
@@ -123,7 +123,7 @@ protected:
 
     // The window is 640x480, and the frame start() saw after remapping it is
     // the menu at that size.
-    void expectTheMenuAt640x480(const std::string& what, Here here = {})
+    void expectTheMenuAt640x480(const std::string& what, Here here = Here())
     {
         const XWindowAttributes a = desktop->attributes(window);
         if (a.width != 640 || a.height != 480) {
@@ -138,7 +138,7 @@ protected:
     // or when the window stops drawing (a quiet gap after its last frame) on
     // another frame.
     [[nodiscard]] Image frameAfter(const std::function<void()>& action, const Image& expected, const std::string& what,
-                                   const ScreenTable& screen = mainMenu, Here here = {})
+                                   const ScreenTable& screen = mainMenu, Here here = Here())
     {
         desktop->forgetFrames();
         action();
@@ -156,7 +156,7 @@ protected:
 
     // Waits until the X server has handled every request so far, and fails
     // the test for each X error one of them caused, naming the request.
-    void sync(Here here = {})
+    void sync(Here here = Here())
     {
         desktop->sync();
         for (const XError& e : desktop->takeXErrors()) {
@@ -165,19 +165,19 @@ protected:
     }
 
     // Unmaps and maps the window: the frame drawn for it, which must be this one.
-    [[nodiscard]] Image redraw(const Image& expected, Here here = {})
+    [[nodiscard]] Image redraw(const Image& expected, Here here = Here())
     {
         return frameAfter([&] { desktop->unmapAndMap(window); }, expected, "remap", mainMenu, here);
     }
 
     // Covers and uncovers the window: the frame drawn for it, which must be this one.
-    [[nodiscard]] Image uncover(const Image& expected, Here here = {})
+    [[nodiscard]] Image uncover(const Image& expected, Here here = Here())
     {
         return frameAfter([&] { desktop->coverAndUncover(window); }, expected, "uncover", mainMenu, here);
     }
 
     // Resizes the window: the frame drawn for it, which must be the menu at that size.
-    [[nodiscard]] Image resizeTo(int width, int height, Here here = {})
+    [[nodiscard]] Image resizeTo(int width, int height, Here here = Here())
     {
         return frameAfter([&] { desktop->resize(window, width, height); },
                           expectedFrame(mainMenu, width, height, glyphs),
@@ -187,7 +187,7 @@ protected:
     // Closes the window as a window manager does; the program must then leave
     // quietly with status 0, having printed and written nothing. Returns how
     // long it took to end.
-    milliseconds closeAndExpectCleanExit(Here here = {})
+    milliseconds closeAndExpectCleanExit(Here here = Here())
     {
         ended = true;
         const auto closed = Clock::now();
@@ -201,7 +201,8 @@ protected:
             ADD_FAILURE_AT(here.file, here.line) << program->describe();
         }
         if (!program->output().empty()) {
-            ADD_FAILURE_AT(here.file, here.line) << "the program must print nothing; it printed:\n" << program->output();
+            ADD_FAILURE_AT(here.file, here.line) << "the program must print nothing; it printed:\n"
+                                                 << program->output();
         }
         if (!program->filesCreated().empty()) {
             ADD_FAILURE_AT(here.file, here.line) << "created " << program->filesCreated().front();
@@ -229,14 +230,14 @@ protected:
     // The program, its window's title, what its environment holds besides
     // DISPLAY, and how it is started, with the waits it needs.
     std::string binary = GAME_MENU_BINARY;
-    std::string title = menu::title;
+    std::string title = menu::windowTitle;
     std::vector<std::string> environment;
     Launcher launcher;
 
     std::unique_ptr<DisplayServer> server;  // set by a test that runs on another than Xvfb
     std::unique_ptr<Desktop> desktop;
     std::unique_ptr<Process> program;
-    std::map<std::string, Glyphs> glyphs;  // the menu's
+    std::map<std::string, Glyphs> glyphs;                                // the menu's
     std::map<std::string, std::map<std::string, Glyphs>> screensGlyphs;  // by screen name
     Window window = 0;
     Image remapped;      // the frame start() saw after remapping the window

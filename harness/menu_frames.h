@@ -26,7 +26,7 @@ using namespace harness;
 struct Here {
     const char* file;
     int line;
-    Here(const char* file = __builtin_FILE(), int line = __builtin_LINE()) : file(file), line(line) {}
+    explicit Here(const char* file = __builtin_FILE(), int line = __builtin_LINE()) : file(file), line(line) {}
 };
 
 // A label's box in a window of some size: the pixels its glyphs can light, from
@@ -79,7 +79,8 @@ inline Box boxOf(const Label& label, int width, int height, const std::map<std::
 
 // The screen as it must look in a window of this size: the background, with
 // each label's glyphs at its placement.
-inline Image expectedFrame(const ScreenTable& screen, int width, int height, const std::map<std::string, Glyphs>& glyphs)
+inline Image expectedFrame(const ScreenTable& screen, int width, int height,
+                           const std::map<std::string, Glyphs>& glyphs)
 {
     Image image(width, height, screen.background);
     for (const Label& label : screen.labels) {
@@ -139,14 +140,15 @@ inline std::string frameDifference(const ScreenTable& screen, const Image& expec
         }
         const Placement at = placementOf(labels[i], expected.width, expected.height);
         const Box& b = boxes[i];
-        says << screen.name << ": label \"" << labels[i].text << "\" differs at " << expected.width << "x" << expected.height
-             << ": expected at x " << at.left << ", baseline " << at.baselineFromTop << " pixels below the top (box x "
-             << b.left << "-" << b.right << ", y " << b.top << "-" << b.bottom << "); " << differing[i]
-             << " pixels differ in its box\n";
+        says << screen.name << ": label \"" << labels[i].text << "\" differs at " << expected.width << "x"
+             << expected.height << ": expected at x " << at.left << ", baseline " << at.baselineFromTop
+             << " pixels below the top (box x " << b.left << "-" << b.right << ", y " << b.top << "-" << b.bottom
+             << "); " << differing[i] << " pixels differ in its box\n";
     }
     if (background != 0) {
-        says << screen.name << ": the background differs: " << background << " pixels outside the labels' boxes, within x " << where.left
-             << "-" << where.right << ", y " << where.top << "-" << where.bottom << "\n";
+        says << screen.name << ": the background differs: " << background
+             << " pixels outside the labels' boxes, within x " << where.left << "-" << where.right << ", y "
+             << where.top << "-" << where.bottom << "\n";
     }
     return says.str();
 }
@@ -157,7 +159,7 @@ inline std::string testName()
     return std::string(info->test_suite_name()) + "." + info->name();
 }
 
-inline void expectFrame(const Image& expected, const Image& actual, const std::string& what, Here here = {})
+inline void expectFrame(const Image& expected, const Image& actual, const std::string& what, Here here = Here())
 {
     if (const auto difference = compareFrames(expected, actual, testName() + "-" + what)) {
         const ::testing::ScopedTrace trace(__FILE__, __LINE__, "compared here");
@@ -168,7 +170,7 @@ inline void expectFrame(const Image& expected, const Image& actual, const std::s
 // The same for a whole frame of a screen, whose failure first says which of
 // its labels differ.
 inline void expectScreenFrame(const ScreenTable& screen, const Image& expected, const Image& actual,
-                              const std::map<std::string, Glyphs>& glyphs, const std::string& what, Here here = {})
+                              const std::map<std::string, Glyphs>& glyphs, const std::string& what, Here here = Here())
 {
     if (const auto difference = compareFrames(expected, actual, testName() + "-" + what)) {
         const ::testing::ScopedTrace trace(__FILE__, __LINE__, "compared here");

@@ -24,7 +24,7 @@ int main(int argc, char** argv)
         command.insert(command.end(), argv + 3, argv + argc);
         Process program(command, {"DISPLAY=" + xvfb.display()});
 
-        const Window window = waitForWindowOf(desktop, program, menu::title);
+        const Window window = waitForWindowOf(desktop, program, menu::windowTitle);
         desktop.watch(window);
         desktop.move(window, 0, 0);
         desktop.forgetFrames();

@@ -84,7 +84,8 @@ TEST_P(MenuResized, StretchesTheLayoutWhileGlyphsKeepTheirSize)
         const Box first = boxOf(mainMenu.labels[i], 640, 480, glyphs);
         if (apart && box.right - box.left == first.right - first.left &&
             box.bottom - box.top == first.bottom - first.top) {
-            expectFrame(crop(remapped, first), crop(frame, box), std::string(size.name) + "-label-" + mainMenu.labels[i].text);
+            expectFrame(crop(remapped, first), crop(frame, box),
+                        std::string(size.name) + "-label-" + mainMenu.labels[i].text);
         }
     }
 }

@@ -153,10 +153,10 @@ TEST(StretchRule, PlacesACanvasPositionInProportionToTheWindow)
 // the menu, and for a screen that is not the menu, in another font and
 // colours, as a game's next screen would be.
 const ScreenTable pauseScreen = {"the pause screen",
-                            {{"Paused", 270, 260}, {"Press any key", 230, 200}},
-                            "GLUT_BITMAP_TIMES_ROMAN_24",
-                            0x101030,
-                            0xffd700};
+                                 {{"Paused", 270, 260}, {"Press any key", 230, 200}},
+                                 "GLUT_BITMAP_TIMES_ROMAN_24",
+                                 0x101030,
+                                 0xffd700};
 
 }  // namespace
 
@@ -174,7 +174,7 @@ using namespace menu;
 
 class ScreenDifference : public Menu, public ::testing::WithParamInterface<const ScreenTable*> {
 protected:
-    const ScreenTable& screen() const { return *GetParam(); }
+    static const ScreenTable& screen() { return *GetParam(); }
 
     void SetUp() override
     {
@@ -206,7 +206,8 @@ TEST_P(ScreenDifference, NamesTheScreenAndTheLabelWhoseBoxDiffersOrTheBackground
     seen.at(0, 0) = 0xff0000;
     seen.at(639, 479) = 0x00ff00;
     EXPECT_EQ(frameDifference(screen(), expected, seen, screenGlyphs),
-              screen().name + ": the background differs: 2 pixels outside the labels' boxes, within x 0-639, y 0-479\n");
+              screen().name +
+                  ": the background differs: 2 pixels outside the labels' boxes, within x 0-639, y 0-479\n");
 }
 
 TEST_P(ScreenDifference, IsBuiltInTheScreensColoursFromItsFontsGlyphs)
@@ -266,8 +267,7 @@ TEST_P(ScreenDifference, ALabelTheFontReferenceDidNotDrawIsNamed)
         (void)expectedFrame(screen(), 640, 480, screenGlyphs);
         ADD_FAILURE() << "an expected frame without the glyphs of \"" << screen().labels.back().text << "\"";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(e.what(),
-                  "the font reference holds no glyphs for the label \"" + screen().labels.back().text + "\"");
+        EXPECT_EQ(e.what(), "the font reference holds no glyphs for the label \"" + screen().labels.back().text + "\"");
     }
 }
 

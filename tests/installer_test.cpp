@@ -171,8 +171,7 @@ protected:
     {
         const fs::path folder = prefix->onDriveC(installFolder);
         ASSERT_TRUE(fs::is_directory(folder)) << "nothing installed in " << installFolder;
-        EXPECT_EQ(namesIn(folder),
-                  (std::set<std::string>{programFile, "README.txt", "LICENSE.txt", "Uninstall.exe"}));
+        EXPECT_EQ(namesIn(folder), (std::set<std::string>{programFile, "README.txt", "LICENSE.txt", "Uninstall.exe"}));
         EXPECT_TRUE(readFile(folder / programFile) == readFile(unpackedProgram()))
             << "the installed " << programFile << " is not the zip's";
         EXPECT_TRUE(readFile(folder / "README.txt") == readFile(unpackedProgram().parent_path() / "README.txt"))

@@ -248,7 +248,8 @@ TEST_P(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
     }
     for (const fs::path& path : {packagedProgram, fs::path("usr/share/applications") / desktopId,
                                  fs::path("usr/share/metainfo") / (componentId + ".metainfo.xml"), manualPage}) {
-        EXPECT_NE(std::find(files.begin(), files.end(), path), files.end()) << path << " is not among the package's files";
+        EXPECT_NE(std::find(files.begin(), files.end(), path), files.end())
+            << path << " is not among the package's files";
     }
     const auto perms = fs::status(root / packagedProgram).permissions();
     EXPECT_NE(perms & fs::perms::others_exec, fs::perms::none) << "the program is not executable";
@@ -426,7 +427,8 @@ TEST_P(Package, ComposesIntoTheSoftwareCentreCatalogueWithItsIconAndLaunchable)
 
     // The catalogue holds the component, launchable by the package's desktop
     // entry, with the icons compose exported for it.
-    const std::string catalogue = runToEnd({GZIP, "-dc", (out / "usr/share/swcatalog/xml" / (project::name + ".xml.gz")).string()});
+    const std::string catalogue =
+        runToEnd({GZIP, "-dc", (out / "usr/share/swcatalog/xml" / (project::name + ".xml.gz")).string()});
     const auto id = catalogue.find("<id>" + componentId + "</id>");
     ASSERT_NE(id, std::string::npos) << "the catalogue lacks the component " << componentId << ":\n" << catalogue;
     const auto begin = catalogue.rfind("<component", id);

@@ -135,7 +135,8 @@ TEST_P(OnPlatform, ResizedTo1280x960StretchesTheLayoutWhileGlyphsKeepTheirSize)
 {
     start();
     const Image doubled = resizeTo(1280, 960);
-    expectScreenFrame(mainMenu, doubled, redraw(doubled), glyphs, std::string(GetParam().name) + "-redrawn-at-1280x960");
+    expectScreenFrame(mainMenu, doubled, redraw(doubled), glyphs,
+                      std::string(GetParam().name) + "-redrawn-at-1280x960");
 }
 
 TEST_P(OnPlatform, DrawsNothingAndUsesNoCpuWhileNothingHappens)
@@ -262,11 +263,14 @@ TEST(WindowsPackage, ProgramCarriesItsIconVersionAndManifest)
     EXPECT_EQ(littleEndian(version, fixed + 8, 4),
               (static_cast<std::uint32_t>(project::versionMajor) << 16) + project::versionMinor);
     EXPECT_EQ(littleEndian(version, fixed + 12, 4), static_cast<std::uint32_t>(project::versionPatch) << 16);
-    const std::vector<std::pair<std::string, std::string>> strings = {
-        {"ProductName", project::title},          {"FileDescription", project::title},
-        {"CompanyName", project::publisher},      {"InternalName", project::name},
-        {"OriginalFilename", project::name + ".exe"}, {"FileVersion", project::version},
-        {"ProductVersion", project::version},     {"LegalCopyright", GAME_MENU_COPYRIGHT}};
+    const std::vector<std::pair<std::string, std::string>> strings = {{"ProductName", project::title},
+                                                                      {"FileDescription", project::title},
+                                                                      {"CompanyName", project::publisher},
+                                                                      {"InternalName", project::name},
+                                                                      {"OriginalFilename", project::name + ".exe"},
+                                                                      {"FileVersion", project::version},
+                                                                      {"ProductVersion", project::version},
+                                                                      {"LegalCopyright", GAME_MENU_COPYRIGHT}};
     for (const auto& [key, value] : strings) {
         EXPECT_EQ(versionString(version, key), value) << key;
     }

@@ -277,7 +277,8 @@ TEST_F(Traced, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
                                     std::regex(R"(width = (\d+), height = (\d+), .*xmove = (\d+), ymove = 0)")) &&
                   m[1] == m[3] && m[2] == std::to_string(glyphRows))) {
                 ADD_FAILURE() << "frame " << frames << ", " << expected.parts[i] << ": a glyph bitmap not " << glyphRows
-                              << " rows high (" << mainMenu.font << "), or not advancing by its width: " << seen.arguments;
+                              << " rows high (" << mainMenu.font
+                              << "), or not advancing by its width: " << seen.arguments;
             }
         }
         at += frame.size();
