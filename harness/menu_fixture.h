@@ -109,7 +109,11 @@ protected:
             window = waitForWindowOf(*desktop, *program, title, launcher.startTimeout);
         } catch (const std::exception& e) {
             const ::testing::ScopedTrace trace(__FILE__, __LINE__, "the window looked for here");
-            ADD_FAILURE_AT(here.file, here.line) << e.what();
+            const bool anotherTitle = std::string(e.what()).find("was mapped, where") != std::string::npos;
+            ADD_FAILURE_AT(here.file, here.line)
+                << e.what()
+                << (anotherTitle ? "\nmain.cpp's glutCreateWindow and GAME_TITLE in cmake/Identity.cmake must agree"
+                                 : "");
             throw std::runtime_error("no window to test");
         }
         desktop->watch(window);
