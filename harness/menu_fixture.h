@@ -168,6 +168,15 @@ protected:
         }
     }
 
+    // Does something that makes the program draw, and requires the window to
+    // settle on this screen laid out for the window's size.
+    void expectScreenAfter(const std::function<void()>& action, const ScreenTable& screen, const std::string& what,
+                           Here here = Here())
+    {
+        const XWindowAttributes a = desktop->attributes(window);
+        (void)frameAfter(action, expectedFrame(screen, a.width, a.height, glyphsOf(screen)), what, screen, here);
+    }
+
     // Unmaps and maps the window: the frame drawn for it, which must be this one.
     [[nodiscard]] Image redraw(const Image& expected, Here here = Here())
     {

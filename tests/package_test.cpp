@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -131,7 +132,10 @@ std::vector<fs::path> packageFiles()
 }
 
 // The tags of the issues a compose run found, from the report it wrote (one
-// "- tag: NAME" line an issue, after the explanations of all the tags it knows).
+// "- tag: NAME" line an issue, after the explanations of all the tags it
+// knows, each "- Tag: NAME" with its "Severity:"). Every error, warning and
+// info counts; pedantic hints, such as an id's upper-case letters, which
+// Flathub's ids have, do not. A tag the explanations do not rate counts.
 std::vector<std::string> composeIssues(const std::string& report)
 {
     std::vector<std::string> tags;
@@ -140,11 +144,23 @@ std::vector<std::string> composeIssues(const std::string& report)
     if (unit == std::string::npos) {
         return tags;
     }
+    std::map<std::string, std::string> severities;
+    std::istringstream explanations(report.substr(0, unit));
+    const std::regex explained(R"(- Tag: (\S+))");
+    const std::regex severity(R"(\s*Severity: (\S+))");
+    std::string tag;
+    std::smatch match;
+    for (std::string line; std::getline(explanations, line);) {
+        if (std::regex_match(line, match, explained)) {
+            tag = match[1];
+        } else if (!tag.empty() && std::regex_match(line, match, severity)) {
+            severities[tag] = match[1];
+        }
+    }
     std::istringstream lines(report.substr(unit));
     const std::regex tagLine(R"(\s*- tag: (\S+))");
-    std::smatch match;
     for (std::string line; std::getline(lines, line);) {
-        if (std::regex_match(line, match, tagLine)) {
+        if (std::regex_match(line, match, tagLine) && severities[match[1]] != "pedantic") {
             tags.push_back(match[1]);
         }
     }
@@ -237,6 +253,30 @@ private:
     const char* name_;
     std::optional<std::string> old_;
 };
+
+TEST(ComposeReport, CountsEveryHintButThePedanticOnes)
+{
+    const std::string report = R"(- Tag: asv-cid-contains-uppercase-letter
+  Severity: pedantic
+  Explanation: the id has upper-case letters
+- Tag: asv-url-not-reachable
+  Severity: info
+  Explanation: not reachable
+- Tag: icon-not-found
+  Severity: error
+  Explanation: no icon
+---
+- Unit: /root
+  Hints:
+  - io.github.starfall.Starfall:
+    - tag: asv-cid-contains-uppercase-letter
+    - tag: asv-url-not-reachable
+    - tag: icon-not-found
+    - tag: a-tag-it-does-not-explain
+)";
+    EXPECT_EQ(composeIssues(report),
+              (std::vector<std::string>{"asv-url-not-reachable", "icon-not-found", "a-tag-it-does-not-explain"}));
+}
 
 TEST_P(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
 {
