@@ -1,17 +1,18 @@
 # Configures the project in a scratch directory with some dependencies hidden
 # and checks the outcome: either configuring fails with a message naming the
 # package to install, or it succeeds, says so, and the program builds.
-#   cmake -DSOURCE=dir -DWORK=dir "-DOPTIONS=-D... -D..." -DOUTCOME=fails|builds -DEXPECT=text -P configure_test.cmake
+#   cmake -DSOURCE=dir -DWORK=dir -DPROGRAM=target "-DOPTIONS=-D... -D..." -DOUTCOME=fails|builds -DEXPECT=text
+#         -P configure_test.cmake
 separate_arguments(options UNIX_COMMAND "${OPTIONS}")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${WORK} ${options}
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 if(OUTCOME STREQUAL "builds" AND status EQUAL 0)
-  execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK} --target game-menu
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK} --target ${PROGRAM}
                   RESULT_VARIABLE status OUTPUT_VARIABLE build_output ERROR_VARIABLE build_output)
   if(NOT status EQUAL 0)
     file(REMOVE_RECURSE ${WORK})
-    message(FATAL_ERROR "configured, but game-menu did not build:\n${build_output}")
+    message(FATAL_ERROR "configured, but ${PROGRAM} did not build:\n${build_output}")
   endif()
 endif()
 file(REMOVE_RECURSE ${WORK})

@@ -62,6 +62,12 @@ struct Size {
     int height;
 };
 
+// A failing case names its row, not the row's bytes.
+void PrintTo(const Size& size, std::ostream* out)
+{
+    *out << size.name << " (" << size.width << "x" << size.height << ")";
+}
+
 class MenuResized : public Menu, public ::testing::WithParamInterface<Size> {};
 
 TEST_P(MenuResized, StretchesTheLayoutWhileGlyphsKeepTheirSize)
@@ -129,6 +135,11 @@ struct CommandLine {
     bool displayVariable;
     const char* stderrSays;  // the toolkit's message when the program cannot start; showsTheMenu: it starts
 };
+
+void PrintTo(const CommandLine& line, std::ostream* out)
+{
+    *out << line.name;
+}
 constexpr const char* showsTheMenu = nullptr;
 
 std::vector<CommandLine> commandLines()
@@ -229,7 +240,7 @@ TEST_F(Menu, ClosingTheWindowEndsTheProcessPromptlyWithStatus0)
 {
     start();
     const milliseconds took = closeAndExpectCleanExit();
-    EXPECT_LT(took, exitLimit) << "ms from WM_DELETE_WINDOW to exit: " << took.count();
+    EXPECT_LT(took.count(), exitLimit.count()) << "ms from WM_DELETE_WINDOW to exit";
 }
 
 TEST_F(Menu, LeavesTheWindowsPlaceToTheWindowManager)

@@ -47,6 +47,12 @@ struct Mistake {
     std::string (*make)(Display*, Window gone);
 };
 
+// A failing case names its request, not the row's bytes.
+void PrintTo(const Mistake& mistake, std::ostream* out)
+{
+    *out << mistake.name;
+}
+
 class XErrorOfTheTest : public Menu, public ::testing::WithParamInterface<Mistake> {};
 
 TEST_P(XErrorOfTheTest, FailsItAtTheNextSyncNamingTheRequest)

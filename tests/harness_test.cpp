@@ -83,7 +83,7 @@ TEST_F(Waits, ReturnTheirTimeoutNotSuccess)
         const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - begun);
         // poll counts whole milliseconds.
         EXPECT_GE(took, timeout - milliseconds(5)) << w.wait << " gave up before its timeout";
-        EXPECT_LT(took, timeout + milliseconds(1000)) << w.wait << " took " << took.count() << " ms";
+        EXPECT_LT(took.count(), (timeout + milliseconds(1000)).count()) << w.wait << " took, in ms";
     }
     EXPECT_TRUE(desktop->waitForNoFrame(milliseconds(100), timeout)) << "an idle window is not quiet";
     XDestroyWindow(dpy, idle);

@@ -211,7 +211,7 @@ TEST_F(Installer, ProgramStartedFromTheShortcutShowsTheMenuAndItsIconAndExitsWit
     install(INSTALLER);
     environment = prefix->environment();
     launcher = wine;
-    binary = shortcutTarget("Game Menu.lnk");
+    binary = shortcutTarget(project::title + ".lnk");
     start();
     expectTheMenuAt640x480("installed-first-frame");
     // The window's icon is the program's (GLUT_ICON), not Wine's default, at the sizes of the

@@ -120,6 +120,13 @@ struct Click {
     int after;
 };
 
+// A failing case names its event, not the row's bytes.
+void PrintTo(const Click& click, std::ostream* out)
+{
+    *out << "button " << click.button << ", state " << click.state << " at " << click.x << "," << click.y
+         << " on screen " << click.before;
+}
+
 std::string number(long n)
 {
     return n < 0 ? "minus" + std::to_string(-n) : std::to_string(n);

@@ -57,6 +57,12 @@ struct Platform {
     bool startsTheProgram;
 };
 
+// A failing case names its platform, not the row's bytes.
+void PrintTo(const Platform& platform, std::ostream* out)
+{
+    *out << platform.name;
+}
+
 template <typename Server> std::unique_ptr<DisplayServer> start()
 {
     return std::make_unique<Server>();
@@ -154,7 +160,7 @@ TEST_P(OnPlatform, ClosingTheWindowEndsTheProcessWithStatus0)
 {
     start();
     const milliseconds took = closeAndExpectCleanExit();
-    EXPECT_LT(took, GetParam().exitLimit) << "ms from WM_DELETE_WINDOW to exit: " << took.count();
+    EXPECT_LT(took.count(), GetParam().exitLimit.count()) << "ms from WM_DELETE_WINDOW to exit";
 }
 
 std::vector<Platform> platforms()
