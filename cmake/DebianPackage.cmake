@@ -1,12 +1,12 @@
 # Installation, as GNUInstallDirs lays it out, and the Debian package cpack
 # makes of it; Debian's package puts the program where Debian puts games
 # (GAME_MENU_BINDIR=games, preset package). Included by Packaging.cmake.
-# GAME_INSTALLED_FILES and GAME_DEBIAN_FILES list, relative to the prefix,
-# what a hand install and what only the package holds, for the tests.
+# For the tests, relative to the prefix: GAME_DATA_FILES, what a hand install
+# holds beside the program, and GAME_DEBIAN_FILES, what only the package adds.
 include(GNUInstallDirs)
 set(GAME_MENU_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING "Where the program is installed, relative to the prefix")
 install(TARGETS ${GAME_NAME} RUNTIME DESTINATION ${GAME_MENU_BINDIR})
-set(GAME_INSTALLED_FILES ${GAME_MENU_BINDIR}/${GAME_NAME})
+set(GAME_DATA_FILES "")
 set(GAME_DEBIAN_FILES "")
 
 # The manual page and the changelog are installed compressed, as Debian wants
@@ -19,7 +19,7 @@ find_program(GZIP_EXECUTABLE gzip)
 #   install_packaging(FILE DESTINATION NAME [debian] [compressed])
 function(install_packaging file destination name)
   set(options "")
-  set(list GAME_INSTALLED_FILES)
+  set(list GAME_DATA_FILES)
   if(debian IN_LIST ARGN)
     set(options COMPONENT debian EXCLUDE_FROM_ALL)
     set(list GAME_DEBIAN_FILES)

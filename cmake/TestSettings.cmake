@@ -1,19 +1,23 @@
 # project.h, the one header the test side reads the project's names and the
 # build's programs, tools and paths from, in place of compile definitions:
 #   test_setting(NAME VALUE...)  NAME, a string macro (VALUE's items joined by
-#                                ";"), in project.h of this build; a part that
-#                                sets a NAME already set shares that one
+#                                ";"), in project.h of this build; parts may
+#                                set one NAME alike, never differently
 #   write_test_settings()        writes project.h into the build's generated/,
 #                                which target test-settings puts on the include path
 # A setting that the configuration does not make (no Windows zip, say) is not
 # defined at all. Values may hold generator expressions.
 function(test_setting name)
-  get_property(names GLOBAL PROPERTY game_test_setting_names)
-  if(name IN_LIST names)
+  list(JOIN ARGN ";" value)
+  get_property(earlier GLOBAL PROPERTY game_test_setting_${name} SET)
+  if(earlier)
+    get_property(earlier GLOBAL PROPERTY game_test_setting_${name})
+    if(NOT earlier STREQUAL value)
+      message(FATAL_ERROR "test_setting(${name}): set to \"${earlier}\" already, not \"${value}\"")
+    endif()
     return()
   endif()
-  set_property(GLOBAL APPEND PROPERTY game_test_setting_names ${name})
-  list(JOIN ARGN ";" value)
+  set_property(GLOBAL PROPERTY game_test_setting_${name} "${value}")
   string(REPLACE "\\" "\\\\" value "${value}")
   string(REPLACE "\"" "\\\"" value "${value}")
   set_property(GLOBAL APPEND_STRING PROPERTY game_test_settings "#define ${name} \"${value}\"\n")

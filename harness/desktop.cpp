@@ -188,7 +188,7 @@ std::vector<Window> Desktop::waitForWindows(const std::string& wanted, milliseco
             if (anotherTitleFails && !other.empty()) {
                 std::string says = "a window titled \"" + other;
                 says += "\" was mapped, where one titled \"" + wanted + "\" was expected";
-                fail(says);
+                throw AnotherTitle(says);
             }
         }
         // The root's substructure events (a window mapped, reparented, ...)
@@ -226,10 +226,15 @@ Window Desktop::waitForWindow(const std::string& wanted, milliseconds timeout)
 
 Window waitForWindowOf(Desktop& desktop, Process& program, const std::string& title, milliseconds timeout)
 {
+    const auto howTheProgramFared = [&](const std::exception& e) {
+        return e.what() + ("; the program " + program.describe());
+    };
     try {
         return desktop.waitForWindows(title, timeout, true).front();
+    } catch (const AnotherTitle& e) {
+        throw AnotherTitle(howTheProgramFared(e));
     } catch (const std::exception& e) {
-        fail(e.what() + std::string("; the program ") + program.describe());
+        fail(howTheProgramFared(e));
     }
 }
 

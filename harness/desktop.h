@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,11 @@ struct XError {
 // "BadWindow (invalid Window parameter) for request X_MapWindow (major 8, minor 0)
 // on resource 0x200001".
 std::string describe(const XError& e);
+
+// A window search that found a window of another title than the one wanted.
+struct AnotherTitle : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // An Xlib connection to the test's server, acting as the desktop around the
 // program: window manager, input devices and screen reader in one.
@@ -63,7 +69,7 @@ public:
 
     // Top-level windows with this title, framed by a window manager or not,
     // waiting until at least one is mapped; with anotherTitleFails, a mapped
-    // window of another title fails the wait at once, naming both. Events
+    // window of another title fails the wait at once (AnotherTitle), naming both. Events
     // other than its own wake-ups stay queued for the waits that want them.
     [[nodiscard]] std::vector<Window> waitForWindows(const std::string& wanted, milliseconds timeout = defaultTimeout,
                                                      bool anotherTitleFails = false);
@@ -129,9 +135,9 @@ private:
 };
 
 // Waits for a window of the program with this title, on a display where the
-// program's windows are the only titled ones; when another title shows, or
-// none, the failure also says how the program fared (still running, or its
-// exit and what it printed).
+// program's windows are the only titled ones; when another title shows
+// (AnotherTitle), or none, the failure also says how the program fared (still
+// running, or its exit and what it printed).
 [[nodiscard]] Window waitForWindowOf(Desktop& desktop, Process& program, const std::string& title,
                                      milliseconds timeout = defaultTimeout);
 

@@ -109,7 +109,7 @@ protected:
             window = waitForWindowOf(*desktop, *program, title, launcher.startTimeout);
         } catch (const std::exception& e) {
             const ::testing::ScopedTrace trace(__FILE__, __LINE__, "the window looked for here");
-            const bool anotherTitle = std::string(e.what()).find("was mapped, where") != std::string::npos;
+            const bool anotherTitle = dynamic_cast<const AnotherTitle*>(&e) != nullptr;
             ADD_FAILURE_AT(here.file, here.line)
                 << e.what()
                 << (anotherTitle ? "\nmain.cpp's glutCreateWindow and GAME_TITLE in cmake/Identity.cmake must agree"

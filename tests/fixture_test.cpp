@@ -126,6 +126,27 @@ TEST_F(Menu, TheWindowSearchHidesNoErrorOfTheRequestsAfterIt)
     EXPECT_NONFATAL_FAILURE(sync(), "BadWindow (invalid Window parameter) for request X_MapWindow");
 }
 
+TEST_F(Menu, AWindowOfAnotherTitleEndsTheProgramsWindowSearchAtOnceNamingBoth)
+{
+    desktop = std::make_unique<Desktop>(display());
+    const Window other = shownWindow(desktop->display(), "Starfall");
+    const Window wanted = shownWindow(desktop->display(), "Game Menu");
+    // Both there: the one wanted is found, whatever else is mapped.
+    EXPECT_EQ(desktop->waitForWindows("Game Menu", milliseconds(5000), true), std::vector<Window>{wanted});
+    XDestroyWindow(desktop->display(), wanted);
+    const auto started = Clock::now();
+    try {
+        (void)desktop->waitForWindows("Game Menu", milliseconds(5000), true);
+        ADD_FAILURE() << R"(found a window titled "Game Menu" where only "Starfall" is mapped)";
+    } catch (const AnotherTitle& e) {
+        EXPECT_STREQ(e.what(), "a window titled \"Starfall\" was mapped, where one titled \"Game Menu\" was expected");
+    }
+    // At once: well before the timeout, which only a missing window waits for.
+    EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - started).count(), 2500);
+    XDestroyWindow(desktop->display(), other);
+    sync();
+}
+
 // The stretch rule, on the examples of the layout: at the first size one canvas
 // unit is one pixel; at twice the size, twice as far; between pixels, the one
 // the position falls in.
@@ -218,8 +239,8 @@ TEST_P(ScreenDifference, NamesTheScreenAndTheLabelWhoseBoxDiffersOrTheBackground
 
 TEST_P(ScreenDifference, IsBuiltInTheScreensColoursFromItsFontsGlyphs)
 {
-    // Every pixel is the background or the text colour, and the text's are
-    // exactly the glyphs' pixels at the labels' placements.
+    // Every pixel is the background or the text colour, and no more pixels
+    // are the text's than the labels' glyphs light.
     long lit = 0;
     for (const Label& label : screen().labels) {
         lit += static_cast<long>(screenGlyphs.at(label.text).size());
