@@ -101,7 +101,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MenuResized,
                                            // Labels 10 pixels apart: they overlap, and all are drawn.
                                            Size{"overlapping", 320, 48}, Size{"wide", 1280, 480},
                                            // Placements that fall between pixels.
-                                           Size{"odd", 999, 701}),
+                                           Size{"odd", 999, 701},
+                                           // Every placement more than half a pixel past a whole one, in x
+                                           // and in y: rounding to the nearest pixel would move each label.
+                                           Size{"past_half", 701, 523}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Menu, ResizingBackRestoresTheFirstFrame)

@@ -126,6 +126,32 @@ TEST_F(Menu, TheWindowSearchHidesNoErrorOfTheRequestsAfterIt)
     EXPECT_NONFATAL_FAILURE(sync(), "BadWindow (invalid Window parameter) for request X_MapWindow");
 }
 
+// An error of another kind than BadWindow amid the search's own requests:
+// Xlib calls this after the search's first request, and it then asks for an
+// atom that does not exist, once.
+int deleteAnUnknownPropertyOnce(Display* dpy)
+{
+    XSetAfterFunction(dpy, nullptr);
+    XDeleteProperty(dpy, DefaultRootWindow(dpy), 0x7fffffff);
+    return 0;
+}
+
+TEST_F(Menu, TheWindowSearchHidesNoOtherErrorThanBadWindowDuringIt)
+{
+    desktop = std::make_unique<Desktop>(display());
+    Display* const dpy = desktop->display();
+    const Window shown = shownWindow(dpy, "shown");
+    sync();
+    XSetAfterFunction(dpy, deleteAnUnknownPropertyOnce);
+    EXPECT_EQ(desktop->waitForWindows("shown"), std::vector<Window>{shown});
+    // Taken without a sync: what came in during the search.
+    const std::vector<XError> errors = desktop->takeXErrors();
+    ASSERT_EQ(errors.size(), 1U) << "the search's BadAtom was hidden or never made";
+    EXPECT_NE(describe(errors[0]).find("BadAtom (invalid Atom parameter) for request X_DeleteProperty"),
+              std::string::npos)
+        << describe(errors[0]);
+}
+
 TEST_F(Menu, AWindowOfAnotherTitleEndsTheProgramsWindowSearchAtOnceNamingBoth)
 {
     desktop = std::make_unique<Desktop>(display());
@@ -164,7 +190,9 @@ TEST(StretchRule, PlacesACanvasPositionInProportionToTheWindow)
         {250, 400, 640, 480, {250, 80}},   {250, 300, 640, 480, {250, 180}},  {250, 200, 640, 480, {250, 280}},
         {250, 400, 1280, 960, {500, 160}}, {250, 300, 1280, 960, {500, 360}}, {250, 200, 1280, 960, {500, 560}},
         {250, 400, 320, 48, {125, 8}},     {250, 200, 960, 720, {375, 420}},  {250, 400, 999, 701, {390, 117}},
-        {0, 0, 640, 480, {0, 480}},        {640, 480, 100, 100, {100, 0}}};
+        {0, 0, 640, 480, {0, 480}},        {640, 480, 100, 100, {100, 0}},
+        // x 273.83, y 435.83, 326.88 and 217.92 up from the bottom: rounded down, not to the nearest.
+        {250, 400, 701, 523, {273, 88}},   {250, 300, 701, 523, {273, 197}},  {250, 200, 701, 523, {273, 306}}};
     for (const Stretched& e : examples) {
         const Placement p = placementOf(e.x, e.y, e.width, e.height);
         EXPECT_TRUE(p.left == e.expected.left && p.baselineFromTop == e.expected.baselineFromTop)
