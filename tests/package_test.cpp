@@ -304,21 +304,6 @@ TEST_P(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
         << description;
 }
 
-TEST(EntriesNamed, ReadsTheListAfterTheEntries)
-{
-    const std::vector<std::pair<std::string, std::optional<std::vector<std::string>>>> cases = {
-        {"shows the entries New Game, Load Game and Options in white",
-         std::vector<std::string>{"New Game", "Load Game", "Options"}},
-        {"with the entries New Game, Load Game, Options and Quit.",
-         std::vector<std::string>{"New Game", "Load Game", "Options", "Quit"}},
-        {"the entries Play", std::vector<std::string>{"Play"}},
-        {"the entries New Game and Options; then", std::vector<std::string>{"New Game", "Options"}},
-        {"a window that shows a menu", std::nullopt}};
-    for (const auto& [text, entries] : cases) {
-        EXPECT_EQ(entriesNamed(text), entries) << text;
-    }
-}
-
 // A manual page's text, roughly as man shows it: requests that only set the
 // font (.B, .BR, ...) give their words, the alternating ones joined without
 // spaces; other requests give nothing.

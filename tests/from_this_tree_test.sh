@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The stale-artifact check (from_this_tree.sh) on a repository of this test's
+# own, with script/snapshot copied in: an artifact recorded from the tree as it
+# stands passes; one recorded before a change to a source, committed or not,
+# fails naming the file; a change only to tests, harness, benchmark or docs,
+# which no artifact is built from, passes; a missing record, or one naming a
+# commit the repository does not hold, fails.
+#   from_this_tree_test.sh SOURCE WORK
+set -euo pipefail
+source=$1 work=$2
+check=$source/tests/from_this_tree.sh
+rm -rf "$work"
+repo=$work/repository
+mkdir -p "$repo/script"
+cp "$source/script/snapshot" "$repo/script/"
+cd "$repo"
+export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.org GIT_COMMITTER_NAME=test GIT_COMMITTER_EMAIL=test@example.org
+git init --quiet
+# A source, and a file of each part no artifact is built from.
+unbuilt=(tests/a_test.cpp harness/fixture.h bench/bench.cpp docs/screenshot.png docs/guide.md README.md .ci/run)
+for file in main.cpp "${unbuilt[@]}"; do
+  mkdir -p "$(dirname "$file")"
+  echo "the first $file" >"$file"
+done
+git add --all
+git commit --quiet -m "The first"
+record=$work/source-commit
+
+failed=0
+# Records the tree as it stands, as a build does, then changes it and runs the check.
+#   expect WHAT pass|fail SEEN CHANGE...
+expect() {
+  local what=$1 outcome=$2 seen=$3
+  shift 3
+  git reset --quiet --hard
+  git clean --quiet -fd
+  script/snapshot >"$record"
+  "$@"
+  local out status=0
+  out=$("$check" "$repo" "$record" "the artifact" script/rebuild 2>&1) || status=$?
+  if { [[ $outcome == pass ]] && [[ $status -ne 0 ]]; } || { [[ $outcome == fail ]] && [[ $status -eq 0 ]]; } ||
+    [[ $out != *"$seen"* ]]; then
+    echo "FAIL: $what: expected the check to $outcome saying \"$seen\"; it exited $status saying:"
+    echo "$out"
+    failed=1
+  else
+    echo "ok: $what"
+  fi
+}
+edit() { echo "// $RANDOM changed" >>"$1"; }
+commit() { edit "$1" && git commit --quiet -am "Changed $1"; }
+unrecord() { rm "$record"; }
+foreign() { echo 0123456789abcdef0123456789abcdef01234567 >"$record"; }
+
+expect "the tree as recorded" pass "whose sources are the tree's under test" true
+expect "a source changed, uncommitted" fail "they differ in main.cpp" edit main.cpp
+expect "a source changed and committed" fail "they differ in main.cpp" commit main.cpp
+expect "a new source, uncommitted" fail "they differ in added.cpp" edit added.cpp
+for file in "${unbuilt[@]}"; do
+  expect "$file changed" pass "whose sources are the tree's under test" edit "$file"
+done
+expect "the docs changed, committed" pass "whose sources are the tree's under test" commit docs/guide.md
+expect "no record" fail "no $record says what it was built from: script/rebuild builds it" unrecord
+expect "a commit this repository does not hold" fail "which this repository does not hold" foreign
+exit $failed
