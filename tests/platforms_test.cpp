@@ -13,6 +13,8 @@
 //   build is told where the package is).
 #include "menu_fixture.h"
 
+#include <X11/extensions/Xrandr.h>
+
 #ifdef WINDOWS_PACKAGE_DIR
 #include "wine.h"
 #endif
@@ -55,12 +57,54 @@ struct Platform {
     // read; under Wine it is the launcher that starts the program.
     // cppcheck-suppress unusedStructMember
     bool startsTheProgram;
+    // The X server the row runs on, as xServerOf tells it.
+    // cppcheck-suppress unusedStructMember
+    const char* xServer;
 };
 
 // A failing case names its platform, not the row's bytes.
 void PrintTo(const Platform& platform, std::ostream* out)
 {
     *out << platform.name;
+}
+
+// Which X server this is, by what only it shows: Xwayland names its outputs
+// XWAYLAND0 and on, Xtigervnc VNC-0 and on beside its VNC-EXTENSION, and
+// Xvfb has the one output "screen".
+std::string xServerOf(Display* dpy)
+{
+    std::vector<std::string> outputs;
+    if (XRRScreenResources* r = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy))) {
+        for (int i = 0; i < r->noutput; ++i) {
+            XRROutputInfo* o = XRRGetOutputInfo(dpy, r, r->outputs[i]);
+            outputs.emplace_back(o->name, static_cast<size_t>(o->nameLen));
+            XRRFreeOutputInfo(o);
+        }
+        XRRFreeScreenResources(r);
+    }
+    int opcode = 0;
+    int firstEvent = 0;
+    int firstError = 0;
+    const bool vnc = XQueryExtension(dpy, "VNC-EXTENSION", &opcode, &firstEvent, &firstError) != 0;
+    const std::string vendor = ServerVendor(dpy);
+    const auto allNamed = [&](const std::string& prefix) {
+        return !outputs.empty() && std::all_of(outputs.begin(), outputs.end(),
+                                               [&](const std::string& o) { return o.rfind(prefix, 0) == 0; });
+    };
+    if (!vnc && allNamed("XWAYLAND")) {
+        return "Xwayland";
+    }
+    if (vnc && allNamed("VNC-")) {
+        return "Xtigervnc";
+    }
+    if (!vnc && outputs == std::vector<std::string>{"screen"} && vendor == "The X.Org Foundation") {
+        return "Xvfb";
+    }
+    std::string seen = "an X server of " + vendor + (vnc ? ", with VNC-EXTENSION," : "") + " with the outputs";
+    for (const std::string& o : outputs) {
+        seen += " " + o;
+    }
+    return seen;
 }
 
 template <typename Server> std::unique_ptr<DisplayServer> start()
@@ -130,6 +174,13 @@ private:
 #endif
 };
 
+// A row passes only on the server it names.
+TEST_P(OnPlatform, RunsOnTheXServerItsRowNames)
+{
+    desktop = std::make_unique<Desktop>(display());
+    EXPECT_EQ(xServerOf(desktop->display()), GetParam().xServer);
+}
+
 TEST_P(OnPlatform, OpensA640x480WindowTitledGameMenuShowingTheMenu)
 {
     start();
@@ -167,18 +218,18 @@ std::vector<Platform> platforms()
 {
     // Xwayland starts with the first X connection, the font reference's.
     const milliseconds xwaylandStart(20000);
-    std::vector<Platform> all = {{"xvfb", start<Xvfb>, nullptr, {}, exitLimit, true},
-                                 {"wayland", start<Weston>, nullptr, {{}, xwaylandStart}, exitLimit, true},
-                                 {"vnc", start<Xtigervnc>, nullptr, {}, exitLimit, true}};
+    std::vector<Platform> all = {{"xvfb", start<Xvfb>, nullptr, {}, exitLimit, true, "Xvfb"},
+                                 {"wayland", start<Weston>, nullptr, {{}, xwaylandStart}, exitLimit, true, "Xwayland"},
+                                 {"vnc", start<Xtigervnc>, nullptr, {}, exitLimit, true, "Xtigervnc"}};
 #ifdef WINDOWS_PACKAGE_DIR
     // Measured: about 2 s. As the window goes, Wine's X11 driver waits up to
     // 2 s for a window manager to mark it withdrawn (WM_STATE), and Xvfb has none.
-    all.push_back({"wine", start<Xvfb>, &OnPlatform::underWine, wine, milliseconds(5000), false});
+    all.push_back({"wine", start<Xvfb>, &OnPlatform::underWine, wine, milliseconds(5000), false, "Xvfb"});
     // Wine on the Wayland desktop, whose window manager Wine works with.
-    all.push_back({"wine_on_wayland", start<Weston>, &OnPlatform::underWine, wine, exitLimit, false});
+    all.push_back({"wine_on_wayland", start<Weston>, &OnPlatform::underWine, wine, exitLimit, false, "Xwayland"});
 #endif
 #ifdef ARM64_DEB
-    all.push_back({"arm64", start<Xvfb>, &OnPlatform::underQemu, arm64::qemu, exitLimit, true});
+    all.push_back({"arm64", start<Xvfb>, &OnPlatform::underQemu, arm64::qemu, exitLimit, true, "Xvfb"});
 #endif
     return all;
 }
