@@ -7,9 +7,14 @@
 // miss the first frame's 1.05 in one try of a few. So the floor is measured
 // against itself in the strict sense, each pair holding one run of it on
 // both sides: every ratio is 1 whatever the machine does, and the verdict
-// must pass it. The slower menu starts 50 ms late, some 60 to 80% of the
-// floor's first frame, far past any scatter. Four pairs, two rounds of ABBA:
-// about 15 s.
+// must pass it. The slower menu starts late by four times the floor's first
+// frame, as two runs of the floor measure it just before: a fixed delay
+// drowns in the scatter of a busy machine (50 ms, on another suite's load,
+// was seen at 0.86 to 1.05 of the floor in four pairs), while a menu that
+// starts four first frames late is some five times slower than a floor
+// measured with it, whatever the load, and a floor that slows threefold
+// after it was measured still leaves it past 1.5. Four pairs, two rounds of
+// ABBA: about 15 s on an idle machine.
 #include <gtest/gtest.h>
 
 #include "menu.h"
@@ -17,6 +22,8 @@
 #include "verdict.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -36,9 +43,14 @@ std::string linesOf(const std::vector<Check>& checks)
     return text;
 }
 
-TEST(Verdict, FailsAMenuThatStarts50MillisecondsLate)
+TEST(Verdict, FailsAMenuThatStartsFourFloorsFirstFramesLate)
 {
-    const Program late{"menu", {LATE_START_BINARY, GAME_MENU_BINARY}, menu::windowTitle, ""};
+    const double floorsFirstFrame = std::max(measure(theFloor).firstFrameMs, measure(theFloor).firstFrameMs);
+    const long delayMs = std::lround(4 * floorsFirstFrame);
+    std::cout << "the floor's first frame: " << floorsFirstFrame << " ms; the menu starts " << delayMs
+              << " ms late\n";
+    const Program late{
+        "menu", {LATE_START_BINARY, std::to_string(delayMs), GAME_MENU_BINARY}, menu::windowTitle, ""};
     Measurements measured;
     measured.pairs = measurePairs(theFloor, late, pairs, [](int, const Pair&) {});
     const std::vector<Check> checks = checkTargets(measured);
@@ -47,6 +59,7 @@ TEST(Verdict, FailsAMenuThatStarts50MillisecondsLate)
         std::find_if(checks.begin(), checks.end(), [](const Check& c) { return c.figure->name == "first frame"; });
     ASSERT_NE(firstFrame, checks.end());
     EXPECT_FALSE(firstFrame->met) << linesOf(checks);
+    std::cout << firstFrame->line << "\n";
 }
 
 TEST(Verdict, PassesTheFloorAgainstItself)
