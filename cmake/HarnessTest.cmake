@@ -19,7 +19,8 @@ function(harness_test)
   endif()
   add_executable(${arg_NAME} ${arg_SOURCES})
   target_link_libraries(${arg_NAME} PRIVATE menu-fixture GTest::gtest_main game-menu-build-options)
-  add_dependencies(${arg_NAME} ${GAME_NAME})
+  # The program, and the floor that a missed time limit is told beside.
+  add_dependencies(${arg_NAME} ${GAME_NAME} floor)
 
   set(common NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)
   set(properties TIMEOUT ${arg_TIMEOUT} LABELS ${arg_LABEL} ${arg_PROPERTIES})

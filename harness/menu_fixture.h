@@ -45,6 +45,30 @@ inline std::string runToEnd(const std::vector<std::string>& command, const std::
     return p.stdoutText();
 }
 
+// What the machine does meanwhile, for the message of a missed time limit:
+// how long the floor (bench/floor, the same window on bare Xlib and GLX)
+// takes to end when its own Xvfb is killed under it, just after.
+inline std::string floorsEndOnALostServer()
+{
+    auto lost = std::make_unique<Xvfb>();
+    Process floor({FLOOR_BINARY}, {"DISPLAY=" + lost->display()});
+    try {
+        {
+            Desktop watching(lost->display());
+            (void)watching.waitForWindows("Floor", milliseconds(20000));
+        }
+        const auto killed = Clock::now();
+        lost->kill();
+        const auto status = floor.waitExit(milliseconds(20000));
+        const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - killed);
+        return status ? "the floor, its own X server killed the same way just after, took " +
+                            std::to_string(took.count()) + " ms to end"
+                      : "the floor, its own X server killed the same way just after, was still running 20 s later";
+    } catch (const std::exception& e) {
+        return "the floor, started on an Xvfb of its own to compare, showed no window: " + std::string(e.what());
+    }
+}
+
 // How the program is started, with the waits it needs there: natively, or
 // under a tool that runs it (qemu, Wine) or watches it (valgrind).
 struct Launcher {
@@ -208,8 +232,8 @@ protected:
         const auto status = program->waitExit(launcher.exitTimeout);
         const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - closed);
         if (!status) {
-            ADD_FAILURE_AT(here.file, here.line)
-                << "still running " << launcher.exitTimeout.count() << " ms after its window was closed";
+            ADD_FAILURE_AT(here.file, here.line) << "still running " << launcher.exitTimeout.count()
+                                                 << " ms after its window was closed; " << floorsClose();
         } else if (!exitedWith0(*status)) {
             ADD_FAILURE_AT(here.file, here.line) << program->describe();
         }
@@ -221,6 +245,30 @@ protected:
             ADD_FAILURE_AT(here.file, here.line) << "created " << program->filesCreated().front();
         }
         return took;
+    }
+
+    // What the machine does meanwhile, for the message of a missed time
+    // limit: how long the floor (bench/floor, the same window on bare Xlib
+    // and GLX) takes to end when closed the same way on the test's display
+    // server, just after.
+    std::string floorsClose()
+    {
+        Process floor({FLOOR_BINARY}, {"DISPLAY=" + display()});
+        try {
+            Desktop beside(display());
+            const Window w = beside.waitForWindows("Floor", milliseconds(20000)).front();
+            const auto closed = Clock::now();
+            beside.close(w);
+            beside.sync();
+            const auto status = floor.waitExit(milliseconds(20000));
+            const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - closed);
+            return status ? "the floor, closed the same way on the same server just after, took " +
+                                std::to_string(took.count()) + " ms"
+                          : "the floor, closed the same way on the same server just after, was still running 20 s "
+                            "later";
+        } catch (const std::exception& e) {
+            return "the floor, started on the same server to compare, showed no window: " + std::string(e.what());
+        }
     }
 
     // Every test that opened the window ends like a desktop session: the

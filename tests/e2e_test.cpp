@@ -243,7 +243,7 @@ TEST_F(Menu, ClosingTheWindowEndsTheProcessPromptlyWithStatus0)
 {
     start();
     const milliseconds took = closeAndExpectCleanExit();
-    EXPECT_LT(took.count(), exitLimit.count()) << "ms from WM_DELETE_WINDOW to exit";
+    EXPECT_LT(took.count(), exitLimit.count()) << "ms from WM_DELETE_WINDOW to exit; " << floorsClose();
 }
 
 TEST_F(Menu, LeavesTheWindowsPlaceToTheWindowManager)

@@ -20,7 +20,8 @@ TEST_F(Menu, EndsPromptlyWhenTheXServerGoesAway)
     server->kill();
     ended = true;
     const auto status = program->waitExit(exitLimit);
-    ASSERT_TRUE(status) << "still running " << exitLimit.count() << " ms after the X server went away";
+    ASSERT_TRUE(status) << "still running " << exitLimit.count() << " ms after the X server went away; "
+                        << floorsEndOnALostServer();
     EXPECT_TRUE(WIFEXITED(*status)) << describeStatus(*status);
     EXPECT_NE(WEXITSTATUS(*status), 0) << "a lost display reported as success";
     EXPECT_NE(program->stderrText().find("X connection to " + display + " broken"), std::string::npos)

@@ -8,6 +8,7 @@
 #include <gtest/gtest-spi.h>
 
 #include <iomanip>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -171,6 +172,16 @@ TEST_F(Menu, AWindowOfAnotherTitleEndsTheProgramsWindowSearchAtOnceNamingBoth)
     EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - started).count(), 2500);
     XDestroyWindow(desktop->display(), other);
     sync();
+}
+
+// A missed time limit is told beside what the floor took: a time, on this
+// machine, now.
+TEST_F(Menu, AMissedTimeLimitIsToldBesideTheFloorsTime)
+{
+    const std::regex tookMs(".* just after, took [0-9]+ ms( to end)?");
+    for (const std::string& told : {floorsClose(), floorsEndOnALostServer()}) {
+        EXPECT_TRUE(std::regex_match(told, tookMs)) << told;
+    }
 }
 
 // The stretch rule, on the examples of the layout: at the first size one canvas

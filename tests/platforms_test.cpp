@@ -211,7 +211,7 @@ TEST_P(OnPlatform, ClosingTheWindowEndsTheProcessWithStatus0)
 {
     start();
     const milliseconds took = closeAndExpectCleanExit();
-    EXPECT_LT(took.count(), GetParam().exitLimit.count()) << "ms from WM_DELETE_WINDOW to exit";
+    EXPECT_LT(took.count(), GetParam().exitLimit.count()) << "ms from WM_DELETE_WINDOW to exit; " << floorsClose();
 }
 
 std::vector<Platform> platforms()
