@@ -23,9 +23,9 @@ constexpr auto timesTheFloor = Target::Rule::timesTheFloor;
 constexpr auto noTick = Target::Rule::noTickAllowed;
 
 const std::vector<Pinned> pinned = {
-    {"first frame", timesTheFloor, 1.05},        {"idle CPU over 1 s", noTick, 0},
-    {"close to exit", timesTheFloor, 1.5},       {"peak resident memory", timesTheFloor, 1.02},
-    {"redraw at 640x480", timesTheFloor, 1.10},  {"redraw at 1280x960", timesTheFloor, 1.10},
+    {"first frame", timesTheFloor, 1.05},         {"idle CPU over 1 s", noTick, 0},
+    {"close to exit", timesTheFloor, 1.5},        {"peak resident memory", timesTheFloor, 1.02},
+    {"redraw at 640x480", timesTheFloor, 1.10},   {"redraw at 1280x960", timesTheFloor, 1.10},
     {"redraw at 2560x1920", timesTheFloor, 1.10},
 };
 
@@ -76,8 +76,8 @@ TEST(Figures, EachIsMetJustInsideItsLimitAndMissedJustPastIt)
 {
     for (const Pinned& p : pinned) {
         SCOPED_TRACE(p.name);
-        const auto found = std::find_if(figures().begin(), figures().end(),
-                                        [&](const Figure& f) { return f.name == p.name; });
+        const auto found =
+            std::find_if(figures().begin(), figures().end(), [&](const Figure& f) { return f.name == p.name; });
         ASSERT_NE(found, figures().end());
         const double floor = p.rule == noTick ? 0 : 1000;
         const double inside = p.rule == noTick ? 0 : floor * p.times * 0.999;
@@ -94,8 +94,8 @@ TEST(Figures, EachIsMetJustInsideItsLimitAndMissedJustPastIt)
 
 TEST(Figures, TheFloorsTicksAreNotTheMenus)
 {
-    const Figure& idle = *std::find_if(figures().begin(), figures().end(),
-                                       [](const Figure& f) { return f.target.rule == noTick; });
+    const Figure& idle =
+        *std::find_if(figures().begin(), figures().end(), [](const Figure& f) { return f.target.rule == noTick; });
     Measurements m = levelBut(idle, 0, 0);
     m.pairs.front().floor.idleTicks = 3;
     EXPECT_TRUE(checkOf(checkTargets(m), idle).met);

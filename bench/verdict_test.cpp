@@ -47,10 +47,8 @@ TEST(Verdict, FailsAMenuThatStartsFourFloorsFirstFramesLate)
 {
     const double floorsFirstFrame = std::max(measure(theFloor).firstFrameMs, measure(theFloor).firstFrameMs);
     const long delayMs = std::lround(4 * floorsFirstFrame);
-    std::cout << "the floor's first frame: " << floorsFirstFrame << " ms; the menu starts " << delayMs
-              << " ms late\n";
-    const Program late{
-        "menu", {LATE_START_BINARY, std::to_string(delayMs), GAME_MENU_BINARY}, menu::windowTitle, ""};
+    std::cout << "the floor's first frame: " << floorsFirstFrame << " ms; the menu starts " << delayMs << " ms late\n";
+    const Program late{"menu", {LATE_START_BINARY, std::to_string(delayMs), GAME_MENU_BINARY}, menu::windowTitle, ""};
     Measurements measured;
     measured.pairs = measurePairs(theFloor, late, pairs, [](int, const Pair&) {});
     const std::vector<Check> checks = checkTargets(measured);
