@@ -8,7 +8,6 @@
 #include <gtest/gtest-spi.h>
 
 #include <iomanip>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -178,9 +177,13 @@ TEST_F(Menu, AWindowOfAnotherTitleEndsTheProgramsWindowSearchAtOnceNamingBoth)
 // machine, now.
 TEST_F(Menu, AMissedTimeLimitIsToldBesideTheFloorsTime)
 {
-    const std::regex tookMs(".* just after, took [0-9]+ ms( to end)?");
     for (const std::string& told : {floorsClose(), floorsEndOnALostServer()}) {
-        EXPECT_TRUE(std::regex_match(told, tookMs)) << told;
+        const std::string took = " just after, took ";
+        const auto at = told.find(took);
+        ASSERT_NE(at, std::string::npos) << told;
+        const std::string rest = told.substr(at + took.size());
+        const size_t digits = rest.find_first_not_of("0123456789");
+        EXPECT_TRUE(digits > 0 && digits != std::string::npos && rest.compare(digits, 3, " ms") == 0) << told;
     }
 }
 
