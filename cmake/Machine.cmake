@@ -7,6 +7,8 @@
 #     OUT: "FILE (MACHINE)" for each FILE that is for another machine than the
 #     one the compiler builds for, or empty; TARGET: that machine
 
+include(${CMAKE_CURRENT_LIST_DIR}/Rows.cmake)
+
 function(elf_machine out file)
   set(${out} "" PARENT_SCOPE)
   if(NOT EXISTS "${file}" OR IS_DIRECTORY "${file}")
@@ -29,8 +31,9 @@ function(elf_machine out file)
             "43|SPARC64" "62|x86-64" "183|AArch64" "243|RISC-V" "258|LoongArch")
   set(name "ELF machine ${number}")
   foreach(entry ${names})
-    if(entry MATCHES "^${number}\\|(.*)")
-      set(name "${CMAKE_MATCH_1}")
+    row_fields("${entry}" code machine)
+    if(code EQUAL number)
+      set(name "${machine}")
     endif()
   endforeach()
   set(${out} "${name}" PARENT_SCOPE)

@@ -3,13 +3,12 @@
 #   missing_needs(OUT need...)    OUT: "what (Debian: package), ..." for each need not found, or empty
 #   build_only_with(PART need...) leaves the calling CMakeLists.txt, saying what to install, unless every
 #                                 need is found; fails instead when GAME_MENU_REQUIRE_TESTS asks for the part
+include(${CMAKE_CURRENT_LIST_DIR}/Rows.cmake)
+
 function(missing_needs out)
   set(missing "")
   foreach(need ${ARGN})
-    string(REPLACE "|" ";" need "${need}")
-    list(GET need 0 found)
-    list(GET need 1 what)
-    list(GET need 2 package)
+    row_fields("${need}" found what package)
     if(NOT ${found})
       list(APPEND missing "${what} (Debian: ${package})")
     endif()

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "launchers.h"
 #include "menu_frames.h"
 #include "menu_listings.h"
 
@@ -25,14 +26,6 @@
 namespace menu {
 
 using namespace harness;
-
-#ifndef GAME_MENU_SANITIZED
-// How soon the program must end once asked to.
-constexpr milliseconds exitLimit{1000};
-#else
-// LeakSanitizer scans the whole heap before a sanitized process may end.
-constexpr milliseconds exitLimit{2000};
-#endif
 
 // Runs a command to its end, in this environment, and returns what it printed
 // on stdout; fails the test when it does not end within the timeout with status 0.
@@ -68,19 +61,6 @@ inline std::string floorsEndOnALostServer()
         return "the floor, started on an Xvfb of its own to compare, showed no window: " + std::string(e.what());
     }
 }
-
-// How the program is started, with the waits it needs there: natively, or
-// under a tool that runs it (qemu, Wine) or watches it (valgrind).
-struct Launcher {
-    std::vector<std::string> command;  // before the program; empty: the program itself
-    milliseconds startTimeout = defaultTimeout;
-    milliseconds frameTimeout = defaultTimeout;
-    // How long a window that shows a wrong frame must stay without drawing
-    // before that frame is its last: the toolkit may answer one request with
-    // a stale frame and then the right one, a few milliseconds apart.
-    milliseconds quietGap = milliseconds(500);
-    milliseconds exitTimeout = 2 * exitLimit;
-};
 
 class Menu : public ::testing::Test {
 protected:

@@ -132,7 +132,6 @@ TEST_F(Menu, EveryRedrawAtOneSizeGivesTheSameFrame)
 // an end by itself, non-zero, with the toolkit's message naming the problem;
 // never a crash, a hang or a file left behind.
 struct CommandLine {
-    // cppcheck-suppress unusedStructMember
     const char* name;               // read by the test's name generator, which cppcheck does not follow
     std::vector<std::string> args;  // "$DISPLAY" stands for the test's display
     bool displayVariable;

@@ -19,9 +19,14 @@ TEST_F(Menu, EndsPromptlyWhenTheXServerGoesAway)
     desktop.reset();
     server->kill();
     ended = true;
-    const auto status = program->waitExit(exitLimit);
-    ASSERT_TRUE(status) << "still running " << exitLimit.count() << " ms after the X server went away; "
+    // Waited for past the limit, so that a miss says how long it took.
+    const auto lost = Clock::now();
+    const auto status = program->waitExit(launcher.exitTimeout);
+    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - lost);
+    ASSERT_TRUE(status) << "still running " << launcher.exitTimeout.count() << " ms after the X server went away; "
                         << floorsEndOnALostServer();
+    EXPECT_LT(took.count(), exitLimit.count())
+        << "ms from the X server's end to the program's; " << floorsEndOnALostServer();
     EXPECT_TRUE(WIFEXITED(*status)) << describeStatus(*status);
     EXPECT_NE(WEXITSTATUS(*status), 0) << "a lost display reported as success";
     EXPECT_NE(program->stderrText().find("X connection to " + display + " broken"), std::string::npos)

@@ -38,12 +38,9 @@ std::string hexId(unsigned long id)
     return s.str();
 }
 
-// cppcheck does not follow GoogleTest's GetParam to the members.
 struct Mistake {
-    // cppcheck-suppress unusedStructMember
     const char* name;
     // Makes a request that fails, the gone window at hand; returns what the failure must say.
-    // cppcheck-suppress unusedStructMember
     std::string (*make)(Display*, Window gone);
 };
 

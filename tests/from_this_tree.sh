@@ -14,8 +14,9 @@ if [[ ! -f $record ]]; then
 fi
 built=$(cat "$record")
 now=$("$source/script/snapshot")
-# What the artifacts are built from: the tree but its tests, harness, benchmark and docs.
-inputs=(. ':!tests' ':!harness' ':!bench' ':!docs' ':!*.md' ':!.ci')
+# What the artifacts are built from: the tree but its tests, harness, benchmark, docs and their scripts.
+inputs=(. ':!tests' ':!harness' ':!bench' ':!docs' ':!*.md' ':!.ci'
+  ':!script/test' ':!script/lint' ':!script/bench' ':!script/run')
 if [[ $built != "$now" ]] && ! git -C "$source" diff --quiet "$built" "$now" -- "${inputs[@]}" 2>/dev/null; then
   echo "$what: built from $("$source/script/snapshot" --describe "$built"),"
   echo "  not from the tree under test, $("$source/script/snapshot" --describe "$now");"

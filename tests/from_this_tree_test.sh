@@ -16,9 +16,10 @@ cp "$source/script/snapshot" "$repo/script/"
 cd "$repo"
 export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.org GIT_COMMITTER_NAME=test GIT_COMMITTER_EMAIL=test@example.org
 git init --quiet
-# A source, and a file of each part no artifact is built from.
-unbuilt=(tests/a_test.cpp harness/fixture.h bench/bench.cpp docs/screenshot.png docs/guide.md README.md .ci/run)
-for file in main.cpp "${unbuilt[@]}"; do
+# A source, a script that builds an artifact, and a file of each part no artifact is built from.
+unbuilt=(tests/a_test.cpp harness/fixture.h bench/bench.cpp docs/screenshot.png docs/guide.md README.md .ci/run
+  script/test script/lint script/bench script/run)
+for file in main.cpp script/package "${unbuilt[@]}"; do
   mkdir -p "$(dirname "$file")"
   echo "the first $file" >"$file"
 done
@@ -56,6 +57,7 @@ expect "the tree as recorded" pass "whose sources are the tree's under test" tru
 expect "a source changed, uncommitted" fail "they differ in main.cpp" edit main.cpp
 expect "a source changed and committed" fail "they differ in main.cpp" commit main.cpp
 expect "a new source, uncommitted" fail "they differ in added.cpp" edit added.cpp
+expect "a script that builds an artifact changed" fail "they differ in script/package" edit script/package
 for file in "${unbuilt[@]}"; do
   expect "$file changed" pass "whose sources are the tree's under test" edit "$file"
 done

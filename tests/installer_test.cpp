@@ -3,7 +3,8 @@
 // in place, the program started from its Start-menu shortcut, installing
 // again and over an older version, and the uninstaller leaving nothing.
 #include "menu_fixture.h"
-#include "wine.h"
+#include "windows_files.h"
+#include "wine_prefix.h"
 
 #include <X11/Xatom.h>
 
@@ -210,7 +211,7 @@ TEST_F(Installer, ProgramStartedFromTheShortcutShowsTheMenuAndItsIconAndExitsWit
 {
     install(INSTALLER);
     environment = prefix->environment();
-    launcher = wine;
+    launcher = underWine();
     binary = shortcutTarget(project::title + ".lnk");
     start();
     expectTheMenuAt640x480("installed-first-frame");

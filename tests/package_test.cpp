@@ -2,13 +2,10 @@
 // files and dependency fields checked, the unpacked binary run to show the
 // menu, and its listings read by the desktops' own tools: the software
 // centres' compose step and GNOME's applications menu. Each test reads this
-// machine's package (script/package's) and, when the build is told where it
-// is, the arm64 one of script/arm64, whose program runs under qemu.
+// machine's package (script/package's) and each cross build's that the build
+// is told of (script/cross's), whose program runs under qemu.
 #include "menu_fixture.h"
-
-#ifdef ARM64_DEB
-#include "arm64.h"
-#endif
+#include "rows.h"
 
 // gnome-menus keeps its API behind this promise.
 #define GMENU_I_KNOW_THIS_IS_UNSTABLE
@@ -31,20 +28,13 @@ using namespace menu;
 namespace fs = std::filesystem;
 
 // A package the tests read, what it must say of itself, and how its program runs here.
-// The members are read through GoogleTest's GetParam, which cppcheck does not follow.
 struct Build {
-    // cppcheck-suppress unusedStructMember
-    const char* architecture;  // Debian's name, in the Architecture field and the file name
-    // cppcheck-suppress unusedStructMember
-    const char* location;  // the package, or the folder holding it alone
-    // cppcheck-suppress unusedStructMember
-    const char* multiarch;  // the folder of the architecture's libraries, /usr/lib/<multiarch>
-    // cppcheck-suppress unusedStructMember
-    const char* machine;  // the program's machine as readelf names it; nullptr: the build's program's
-    // cppcheck-suppress unusedStructMember
-    bool emulated;  // run under qemu
-    // cppcheck-suppress unusedStructMember
-    const char* log;  // the log of the script that built it
+    std::string architecture;  // Debian's name, in the Architecture field and the file name
+    std::string location;      // the package, or the folder holding it alone
+    std::string multiarch;     // the folder of the architecture's libraries, /usr/lib/<multiarch>
+    std::string machine;       // the program's machine as readelf names it; empty: the build's program's
+    std::string emulator;      // the qemu it runs under; empty: it runs here
+    std::string log;           // the log of the script that built it
 };
 
 // Failing cases name the package's architecture rather than the row's bytes.
@@ -53,12 +43,15 @@ void PrintTo(const Build& build, std::ostream* out)
     *out << build.architecture;
 }
 
+// This machine's package, and each cross build's:
+// architecture|package|qemu|multiarch|machine|log rows from tests/cross.cmake.
 std::vector<Build> builds()
 {
-    std::vector<Build> all = {{ARCHITECTURE, PACKAGE_DIR, MULTIARCH, nullptr, false, PACKAGE_LOG}};
-#ifdef ARM64_DEB
-    all.push_back({"arm64", ARM64_DEB, "aarch64-linux-gnu", "AArch64", true, ARM64_LOG});
-#endif
+    std::vector<Build> all = {{ARCHITECTURE, PACKAGE_DIR, MULTIARCH, "", "", PACKAGE_LOG}};
+    const auto cross = rowsOf(CROSS_PACKAGES);
+    std::transform(cross.begin(), cross.end(), std::back_inserter(all), [](const std::vector<std::string>& row) {
+        return Build{row.at(0), row.at(1), row.at(3), row.at(4), row.at(2), row.at(5)};
+    });
     return all;
 }
 
@@ -96,11 +89,9 @@ protected:
         fs::remove_all(scratch);
         fs::create_directories(root);
         runToEnd({DPKG_DEB, "-x", deb.string(), root.string()});
-#ifdef ARM64_DEB
-        if (GetParam().emulated) {
-            launcher = arm64::qemu;
+        if (!GetParam().emulator.empty()) {
+            launcher = underQemu(GetParam().emulator);
         }
-#endif
     }
 
     void TearDown() override
@@ -376,7 +367,7 @@ TEST_P(Package, DescriptionIsTheBuildsTextAsWritten)
 
 TEST_P(Package, BuildsWithoutAWarning)
 {
-    // The log of script/package or script/arm64: configuring, building and cpack, dpkg-shlibdeps among it.
+    // The log of script/package or script/cross: configuring, building and cpack, dpkg-shlibdeps among it.
     const std::string log = readFile(GetParam().log);
     ASSERT_FALSE(log.empty()) << "no log at " << GetParam().log;
     std::istringstream lines(log);
@@ -391,7 +382,7 @@ TEST_P(Package, IsLabelledWithTheArchitectureItsProgramIsFor)
     const std::string architecture = GetParam().architecture;
     EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Architecture"}), architecture + "\n");
     EXPECT_NE(deb.filename().string().find("_" + architecture + ".deb"), std::string::npos) << deb;
-    const std::string machine = GetParam().machine != nullptr ? GetParam().machine : machineOf(GAME_MENU_BINARY);
+    const std::string machine = GetParam().machine.empty() ? machineOf(GAME_MENU_BINARY) : GetParam().machine;
     EXPECT_EQ(machineOf((root / packagedProgram).string()), machine);
 }
 
@@ -487,10 +478,10 @@ TEST_P(Package, DesktopMenuFilesItUnderGamesAndItsCommandShowsTheMenu)
     // menus of GNOME Classic and GNOME Flashback, with the package's share
     // folder as the only data folder, empty user folders, and Debian's search
     // path for programs laid over the unpacked tree.
-    setenv("XDG_DATA_DIRS", (root / "usr/share").c_str(), 1);
-    setenv("XDG_DATA_HOME", (scratch / "user-data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (scratch / "user-config").c_str(), 1);
-    setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+    const ScopedVariable dataDirs("XDG_DATA_DIRS", (root / "usr/share").string());
+    const ScopedVariable dataHome("XDG_DATA_HOME", (scratch / "user-data").string());
+    const ScopedVariable configHome("XDG_CONFIG_HOME", (scratch / "user-config").string());
+    const ScopedVariable desktopName("XDG_CURRENT_DESKTOP", "GNOME");
     std::string path;
     for (const char* dir : {"/usr/local/bin", "/usr/bin", "/bin", "/usr/local/games", "/usr/games"}) {
         path += (path.empty() ? "" : ":") + (root.string() + dir);

@@ -3,7 +3,8 @@
 # work tree as it stands (script/snapshot: its commit, uncommitted changes
 # included), at two different paths, one after the other, and fails unless each
 # ARTIFACT (a path in the clone, globs allowed) is the same bytes in both;
-# diffoscope then shows what differs. The first clone is kept, for the tests
+# diffoscope then shows what differs. SCRIPT may carry arguments, as one
+# word ("script/cross armhf"). The first clone is kept, for the tests
 # of its artifacts. --reuse FOLDER copies the source's FOLDER into each clone
 # first, for what the script would otherwise make again (a library's build).
 #   reproducible_test.sh [--reuse FOLDER]... SOURCE WORK SCRIPT ARTIFACT...
@@ -15,6 +16,7 @@ while [[ $1 == --reuse ]]; do
 done
 source=$1 work=$2 script=$3
 shift 3
+read -ra command <<<"$script"
 
 rm -rf "$work"
 snapshot=$("$source/script/snapshot")
@@ -29,7 +31,7 @@ for clone in "${clones[@]}"; do
     cp -a "$source/$folder" "$clone/$folder"
   done
   echo "reproducible: $script in $clone"
-  if ! "$clone/$script" >"$clone.log" 2>&1; then
+  if ! "$clone/${command[0]}" "${command[@]:1}" >"$clone.log" 2>&1; then
     cat "$clone.log"
     exit 1
   fi

@@ -1,0 +1,91 @@
+// A Wine prefix of the test's own, new for each test so that Wine's first
+// start is part of it, made under the build folder on the test's X display
+// and removed, with every Wine process in it ended, when the test is done.
+#pragma once
+
+#include "menu_fixture.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace menu {
+
+class WinePrefix {
+public:
+    explicit WinePrefix(std::string display)
+        : path_(std::filesystem::path(WINE_PREFIXES_DIR) / (testName() + "-" + std::to_string(getpid()))),
+          // Quiet, and without the Mono, Gecko and menu-builder helpers a new prefix would set up.
+          environment_{"WINEPREFIX=" + path_.string(), "WINEDEBUG=-all",
+                       "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d"},
+          display_(std::move(display))
+    {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_.parent_path());
+        run({"wineboot", "--init"}, milliseconds(60000));
+    }
+
+    ~WinePrefix()
+    {
+        // The prefix can go once its wineserver, and with it every Wine process, has ended.
+        Process server({WINESERVER, "--kill"}, environment_);
+        EXPECT_TRUE(server.waitExit(milliseconds(20000))) << "wineserver --kill did not return";
+        waitForAllToEnd();
+        std::filesystem::remove_all(path_);
+    }
+
+    WinePrefix(const WinePrefix&) = delete;
+    WinePrefix& operator=(const WinePrefix&) = delete;
+
+    // The prefix's folder: its drive_c and its registry (system.reg, user.reg).
+    const std::filesystem::path& path() const { return path_; }
+
+    // What a Windows program's environment holds besides DISPLAY.
+    const std::vector<std::string>& environment() const { return environment_; }
+
+    // Runs a Windows command (wine's argument list) on the test's display to
+    // its end; fails the test unless it ends within the timeout with status 0.
+    // Returns what it printed on stdout.
+    std::string run(const std::vector<std::string>& command, milliseconds timeout = milliseconds(20000)) const
+    {
+        std::vector<std::string> argv = {WINE};
+        argv.insert(argv.end(), command.begin(), command.end());
+        std::vector<std::string> env = environment_;
+        env.push_back("DISPLAY=" + display_);
+        return runToEnd(argv, env, timeout);
+    }
+
+    // Waits until every Windows process in the prefix has ended, such as the
+    // copy of itself an NSIS uninstaller starts and does not wait for.
+    void waitForAllToEnd() const
+    {
+        Process server({WINESERVER, "--wait"}, environment_);
+        EXPECT_TRUE(server.waitExit(milliseconds(20000))) << "wineserver --wait did not return";
+    }
+
+    // A Linux path as Windows programs under Wine name it, on drive Z:.
+    static std::string windowsPath(const std::filesystem::path& linuxPath)
+    {
+        std::string windows = "Z:" + linuxPath.string();
+        std::replace(windows.begin(), windows.end(), '/', '\\');
+        return windows;
+    }
+
+    // Where a path on the prefix's drive C: is, such as "C:\Program Files".
+    std::filesystem::path onDriveC(std::string windowsPath) const
+    {
+        std::replace(windowsPath.begin(), windowsPath.end(), '\\', '/');
+        return path_ / "drive_c" / windowsPath.substr(windowsPath.find(':') + 2);
+    }
+
+private:
+    std::filesystem::path path_;
+    std::vector<std::string> environment_;
+    std::string display_;
+};
+
+}  // namespace menu

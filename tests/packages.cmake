@@ -1,0 +1,61 @@
+# The Debian package as script/package makes it: built twice, from two clones
+# of the commit at two paths, and byte-identical; then checked, unpacked and run.
+find_program(DPKG_EXECUTABLE dpkg)
+find_program(DPKG_QUERY_EXECUTABLE dpkg-query)
+find_program(DESKTOP_FILE_VALIDATE_EXECUTABLE desktop-file-validate)
+# Everything script/test installs for these tests counts as installed, so
+# that no later script calls apt: whatever other architectures' copies (i386
+# for Wine or Steam, arm64 for a cross build) the machine holds beside the
+# native ones, and with no name in a tier that dpkg never lists as installed.
+if(DPKG_QUERY_EXECUTABLE)
+  set(tiers test)
+  if(GAME_MENU_WINDOWS_ZIP)
+    list(APPEND tiers windows)
+  endif()
+  foreach(deb IN LISTS GAME_MENU_CROSS_PACKAGES)
+    if(deb MATCHES "_([a-z0-9]+)\\.deb$")
+      list(APPEND tiers ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  add_test(NAME build.bootstrap_finds_what_it_installs
+           COMMAND ${PROJECT_SOURCE_DIR}/script/bootstrap --check ${tiers})
+  set_tests_properties(build.bootstrap_finds_what_it_installs PROPERTIES LABELS build TIMEOUT 60)
+endif()
+if(DESKTOP_FILE_VALIDATE_EXECUTABLE)
+  add_test(NAME packaging.desktop_entry_is_valid
+           COMMAND ${DESKTOP_FILE_VALIDATE_EXECUTABLE} ${PROJECT_BINARY_DIR}/${GAME_NAME}.desktop)
+  set_tests_properties(packaging.desktop_entry_is_valid PROPERTIES LABELS package)
+endif()
+# --strict: any warning or hint fails it too.
+add_test(NAME packaging.metainfo_is_valid
+         COMMAND ${APPSTREAMCLI_EXECUTABLE} validate --no-net --strict
+                 ${PROJECT_BINARY_DIR}/${GAME_ID}.metainfo.xml)
+set_tests_properties(packaging.metainfo_is_valid PROPERTIES LABELS package)
+if(GIT_EXECUTABLE AND DPKG_EXECUTABLE AND DPKG_DEB_EXECUTABLE AND DPKG_QUERY_EXECUTABLE AND CMAKE_READELF
+   AND NOT GAME_MENU_SANITIZE)
+  set(package_dir ${CMAKE_CURRENT_BINARY_DIR}/reproducible/first/build-package/package)
+  add_test(NAME packaging.builds_reproducibly
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_test.sh ${PROJECT_SOURCE_DIR}
+                   ${CMAKE_CURRENT_BINARY_DIR}/reproducible script/package "build-package/package/*.deb")
+  set_tests_properties(packaging.builds_reproducibly PROPERTIES LABELS package TIMEOUT 300 FIXTURES_SETUP package)
+  # The package tests read this machine's package and each cross build's.
+  execute_process(COMMAND ${DPKG_EXECUTABLE} --print-architecture OUTPUT_VARIABLE architecture
+                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  harness_test(NAME package-test LABEL package TIMEOUT 60 SOURCES package_test.cpp PROPERTIES FIXTURES_REQUIRED package
+               ROWS ${cross_rows})
+  test_setting(PACKAGE_DIR ${package_dir})
+  test_setting(ARCHITECTURE ${architecture})
+  test_setting(MULTIARCH ${CMAKE_LIBRARY_ARCHITECTURE})
+  test_setting(PACKAGE_LOG ${CMAKE_CURRENT_BINARY_DIR}/reproducible/first/build-package/package.log)
+  test_setting(GAME_MENU_SUMMARY ${CPACK_PACKAGE_DESCRIPTION_SUMMARY})
+  test_setting(GAME_MENU_DESCRIPTION_FILE ${GAME_MENU_DESCRIPTION_FILE})
+  test_setting(DPKG_QUERY ${DPKG_QUERY_EXECUTABLE})
+  test_setting(READELF ${CMAKE_READELF})
+  test_setting(APPSTREAMCLI ${APPSTREAMCLI_EXECUTABLE})
+  test_setting(GZIP ${GZIP_EXECUTABLE})
+  test_setting(GNOME_APPLICATIONS_MENU ${GNOME_APPLICATIONS_MENU})
+  # What the package holds, relative to /usr (cmake/DebianPackage.cmake).
+  test_setting(PACKAGE_FILES ${package_bindir}/${GAME_NAME} ${GAME_DATA_FILES} ${GAME_DEBIAN_FILES})
+  target_link_libraries(package-test PRIVATE PkgConfig::GNOME_MENU)
+endif()
+

@@ -1,0 +1,52 @@
+// The cross builds for players on other machines (Raspberry Pi OS, Debian
+// arm64 and armhf): the program of each package script/cross makes, unpacked
+// and run under qemu's emulation in a private Xvfb. A row per package the
+// build is told of (GAME_MENU_CROSS_PACKAGES; script/test names them all).
+#include "platforms.h"
+#include "rows.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using namespace menu;
+namespace fs = std::filesystem;
+
+// A package's files, unpacked for one test and removed after it.
+struct Unpacked {
+    explicit Unpacked(const std::string& deb, const std::string& architecture)
+        : folder(fs::temp_directory_path() / (project::name + "-" + architecture + "-" + std::to_string(getpid())))
+    {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        runToEnd({DPKG_DEB, "-x", deb, folder.string()});
+    }
+    ~Unpacked() { fs::remove_all(folder); }
+    Unpacked(const Unpacked&) = delete;
+    Unpacked& operator=(const Unpacked&) = delete;
+
+    fs::path folder;
+};
+
+std::vector<Platform> crossPackages()
+{
+    std::vector<Platform> rows;
+    // architecture|package|qemu|multiarch|machine|log, from tests/cross.cmake.
+    for (const std::vector<std::string>& row : rowsOf(CROSS_PACKAGES)) {
+        const std::string architecture = row.at(0);
+        const std::string deb = row.at(1);
+        const auto unpack = [=](const std::string&) {
+            auto unpacked = std::make_shared<Unpacked>(deb, architecture);
+            return StandIn{(unpacked->folder / "usr" / PACKAGE_PROGRAM).string(), {}, unpacked};
+        };
+        rows.push_back({architecture, start<Xvfb>, unpack, underQemu(row.at(2)), exitLimit, true, "Xvfb"});
+    }
+    return rows;
+}
+
+const bool cross = addPlatforms(crossPackages());
+
+}  // namespace
