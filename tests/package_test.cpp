@@ -5,11 +5,8 @@
 // machine's package (script/package's) and each cross build's that the build
 // is told of (script/cross's), whose program runs under qemu.
 #include "menu_fixture.h"
+#include "readers.h"
 #include "rows.h"
-
-// gnome-menus keeps its API behind this promise.
-#define GMENU_I_KNOW_THIS_IS_UNSTABLE
-#include <gmenu-tree.h>
 
 #include <algorithm>
 #include <cctype>
@@ -122,153 +119,6 @@ std::vector<fs::path> packageFiles()
     return files;
 }
 
-// The tags of the issues a compose run found, from the report it wrote (one
-// "- tag: NAME" line an issue, after the explanations of all the tags it
-// knows, each "- Tag: NAME" with its "Severity:"). Every error, warning and
-// info counts; pedantic hints, such as an id's upper-case letters, which
-// Flathub's ids have, do not. A tag the explanations do not rate counts.
-std::vector<std::string> composeIssues(const std::string& report)
-{
-    std::vector<std::string> tags;
-    const auto unit = report.find("\n- Unit: ");
-    EXPECT_NE(unit, std::string::npos) << "compose wrote no report on the package:\n" << report;
-    if (unit == std::string::npos) {
-        return tags;
-    }
-    std::map<std::string, std::string> severities;
-    std::istringstream explanations(report.substr(0, unit));
-    const std::regex explained(R"(- Tag: (\S+))");
-    const std::regex severity(R"(\s*Severity: (\S+))");
-    std::string tag;
-    std::smatch match;
-    for (std::string line; std::getline(explanations, line);) {
-        if (std::regex_match(line, match, explained)) {
-            tag = match[1];
-        } else if (!tag.empty() && std::regex_match(line, match, severity)) {
-            severities[tag] = match[1];
-        }
-    }
-    std::istringstream lines(report.substr(unit));
-    const std::regex tagLine(R"(\s*- tag: (\S+))");
-    for (std::string line; std::getline(lines, line);) {
-        if (std::regex_match(line, match, tagLine) && severities[match[1]] != "pedantic") {
-            tags.push_back(match[1]);
-        }
-    }
-    return tags;
-}
-
-// compose colours its report whether or not it goes to a terminal.
-std::string withoutColours(const std::string& text)
-{
-    return std::regex_replace(text, std::regex("\x1b\\[[0-9;]*m"), "");
-}
-
-// The width and height a PNG file's header gives, or nothing when it is no PNG.
-std::optional<std::pair<int, int>> pngSize(const fs::path& path)
-{
-    const std::string bytes = readFile(path);
-    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0) {
-        return std::nullopt;
-    }
-    const auto bigEndian = [&](size_t at) {
-        int value = 0;
-        for (size_t i = at; i < at + 4; ++i) {
-            value = value * 256 + static_cast<unsigned char>(bytes[i]);
-        }
-        return value;
-    };
-    return std::make_pair(bigEndian(16), bigEndian(20));
-}
-
-// Where the applications menu files the package's desktop entry (the names
-// of the menus it is in, joined by "/"), with the entry's command line.
-struct Filing {
-    std::string menu;
-    std::string commandLine;
-};
-
-std::vector<Filing> filingsIn(GMenuTree* tree)
-{
-    std::vector<Filing> filings;
-    // The menus still to read, each with its path; each holds a reference.
-    std::vector<std::pair<GMenuTreeDirectory*, std::string>> pending{{gmenu_tree_get_root_directory(tree), ""}};
-    while (!pending.empty()) {
-        const auto [directory, path] = pending.back();
-        pending.pop_back();
-        GMenuTreeIter* iter = gmenu_tree_directory_iter(directory);
-        for (auto type = gmenu_tree_iter_next(iter); type != GMENU_TREE_ITEM_INVALID;
-             type = gmenu_tree_iter_next(iter)) {
-            if (type == GMENU_TREE_ITEM_DIRECTORY) {
-                GMenuTreeDirectory* submenu = gmenu_tree_iter_get_directory(iter);
-                std::string name = path.empty() ? "" : path + "/";
-                name += gmenu_tree_directory_get_menu_id(submenu);
-                pending.emplace_back(submenu, name);
-            } else if (type == GMENU_TREE_ITEM_ENTRY) {
-                GMenuTreeEntry* entry = gmenu_tree_iter_get_entry(iter);
-                if (gmenu_tree_entry_get_desktop_file_id(entry) == desktopId) {
-                    GAppInfo* info = G_APP_INFO(gmenu_tree_entry_get_app_info(entry));
-                    filings.push_back({path, g_app_info_get_commandline(info)});
-                }
-                gmenu_tree_item_unref(entry);
-            }
-        }
-        gmenu_tree_iter_unref(iter);
-        gmenu_tree_item_unref(directory);
-    }
-    return filings;
-}
-
-// Sets an environment variable for as long as this lives.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-TEST(ComposeReport, CountsEveryHintButThePedanticOnes)
-{
-    const std::string report = R"(- Tag: asv-cid-contains-uppercase-letter
-  Severity: pedantic
-  Explanation: the id has upper-case letters
-- Tag: asv-url-not-reachable
-  Severity: info
-  Explanation: not reachable
-- Tag: icon-not-found
-  Severity: error
-  Explanation: no icon
----
-- Unit: /root
-  Hints:
-  - io.github.starfall.Starfall:
-    - tag: asv-cid-contains-uppercase-letter
-    - tag: asv-url-not-reachable
-    - tag: icon-not-found
-    - tag: a-tag-it-does-not-explain
-)";
-    EXPECT_EQ(composeIssues(report),
-              (std::vector<std::string>{"asv-url-not-reachable", "icon-not-found", "a-tag-it-does-not-explain"}));
-}
-
 TEST_P(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
 {
     // Laid out as Debian lays out games.
@@ -293,41 +143,6 @@ TEST_P(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
     const std::string description = runToEnd({DPKG_DEB, "-f", deb.string(), "Description"});
     EXPECT_NE(description.find("A 640x480 window titled \"" + project::title + "\" that shows"), std::string::npos)
         << description;
-}
-
-// A manual page's text, roughly as man shows it: requests that only set the
-// font (.B, .BR, ...) give their words, the alternating ones joined without
-// spaces; other requests give nothing.
-std::string manText(const std::string& troff)
-{
-    std::istringstream lines(troff);
-    std::string text;
-    const std::set<std::string> fonts = {"B", "I", "R"};
-    const std::set<std::string> alternating = {"BR", "RB", "BI", "IB", "IR", "RI"};
-    for (std::string line; std::getline(lines, line);) {
-        line = std::regex_replace(line, std::regex(R"(\\-)"), "-");
-        if (line.empty() || line[0] != '.') {
-            text += line + "\n";
-            continue;
-        }
-        const std::string request =
-            line.substr(1, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 1);
-        if (!fonts.count(request) && !alternating.count(request)) {
-            text += "\n";
-            continue;
-        }
-        std::vector<std::string> arguments;
-        const std::regex argument(R"re("([^"]*)"|(\S+))re");
-        const std::string rest = line.size() > request.size() + 1 ? line.substr(request.size() + 2) : "";
-        for (std::sregex_iterator m(rest.begin(), rest.end(), argument), end; m != end; ++m) {
-            arguments.push_back((*m)[1].matched ? (*m)[1].str() : (*m)[2].str());
-        }
-        for (size_t i = 0; i < arguments.size(); ++i) {
-            text += (i == 0 || alternating.count(request) ? "" : " ") + arguments[i];
-        }
-        text += "\n";
-    }
-    return words(text);
 }
 
 TEST_P(Package, ListingsNameTheMenusEntriesAsTheMenuHasThem)
@@ -491,7 +306,7 @@ TEST_P(Package, DesktopMenuFilesItUnderGamesAndItsCommandShowsTheMenu)
     GMenuTree* tree = gmenu_tree_new_for_path(GNOME_APPLICATIONS_MENU, GMENU_TREE_FLAGS_NONE);
     GError* error = nullptr;
     ASSERT_TRUE(gmenu_tree_load_sync(tree, &error)) << GNOME_APPLICATIONS_MENU << ": " << error->message;
-    const std::vector<Filing> filings = filingsIn(tree);
+    const std::vector<Filing> filings = filingsIn(tree, desktopId);
     g_object_unref(tree);
 
     ASSERT_EQ(filings.size(), 1U) << desktopId << " is in the menu " << filings.size()

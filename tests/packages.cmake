@@ -57,5 +57,8 @@ if(GIT_EXECUTABLE AND DPKG_EXECUTABLE AND DPKG_DEB_EXECUTABLE AND DPKG_QUERY_EXE
   # What the package holds, relative to /usr (cmake/DebianPackage.cmake).
   test_setting(PACKAGE_FILES ${package_bindir}/${GAME_NAME} ${GAME_DATA_FILES} ${GAME_DEBIAN_FILES})
   target_link_libraries(package-test PRIVATE PkgConfig::GNOME_MENU)
+  # Its readers of the formats it checks, on inputs of their own.
+  harness_test(NAME readers-test LABEL unit TIMEOUT 60 SOURCES readers_test.cpp)
+  target_link_libraries(readers-test PRIVATE PkgConfig::GNOME_MENU)
 endif()
 

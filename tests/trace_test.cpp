@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -220,6 +221,40 @@ TEST_F(Traced, AsksForADoubleBufferedRgbaWindowAndNoOtherBuffer)
     EXPECT_GE(requests, 1) << "the toolkit never called glXChooseFBConfig; the trace is " << trace;
 }
 
+// What differs first between the calls from `at` and the expected frame,
+// frame number `frame`: a call of another name or other arguments, or a glyph
+// bitmap that is not as high as the font's rows or does not advance by its
+// width; nothing when the frame is the program's own.
+std::optional<std::string> tracedFrameDifference(const std::vector<Call>& calls, size_t at,
+                                                 const ExpectedFrame& expected, int glyphRows, int frame)
+{
+    const std::vector<Call>& frameCalls = expected.calls;
+    for (size_t i = 0; i < frameCalls.size(); ++i) {
+        const Call& seen = at + i < calls.size() ? calls[at + i] : Call{"(end of trace)", ""};
+        const Call& wanted = frameCalls[i];
+        std::ostringstream says;
+        says << "frame " << frame << ", " << expected.parts[i];
+        if (seen.name != wanted.name || (wanted.arguments != "*" && seen.arguments != wanted.arguments)) {
+            says << " (call " << i + 1 << "): expected " << wanted.name << "(" << wanted.arguments << "), seen "
+                 << seen.name << "(" << seen.arguments << ")\n"
+                 << "the frame as traced:\n"
+                 << show(calls, at, at + frameCalls.size());
+            return says.str();
+        }
+        // One bitmap per character, each as wide as it advances the raster position.
+        std::smatch m;
+        if (seen.name == "glBitmap" &&
+            !(std::regex_search(seen.arguments, m,
+                                std::regex(R"(width = (\d+), height = (\d+), .*xmove = (\d+), ymove = 0)")) &&
+              m[1] == m[3] && m[2] == std::to_string(glyphRows))) {
+            says << ": a glyph bitmap not " << glyphRows << " rows high (" << mainMenu.font
+                 << "), or not advancing by its width: " << seen.arguments;
+            return says.str();
+        }
+    }
+    return std::nullopt;
+}
+
 TEST_F(Traced, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
 {
     launchTraced();
@@ -258,28 +293,8 @@ TEST_F(Traced, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
         at = static_cast<size_t>(begins - calls.begin());
         ++frames;
         ++(resized ? framesResized : framesAtStart);
-        for (size_t i = 0; i < frame.size(); ++i) {
-            const Call& seen = at + i < calls.size() ? calls[at + i] : Call{"(end of trace)", ""};
-            const bool same =
-                seen.name == frame[i].name && (frame[i].arguments == "*" || seen.arguments == frame[i].arguments);
-            if (!same) {
-                ADD_FAILURE() << "frame " << frames << ", " << expected.parts[i] << " (call " << i + 1 << "): expected "
-                              << frame[i].name << "(" << frame[i].arguments << "), seen " << seen.name << "("
-                              << seen.arguments << ")\n"
-                              << "the frame as traced:\n"
-                              << show(calls, at, at + frame.size());
-                break;
-            }
-            // One bitmap per character, each as wide as it advances the raster position.
-            std::smatch m;
-            if (seen.name == "glBitmap" &&
-                !(std::regex_search(seen.arguments, m,
-                                    std::regex(R"(width = (\d+), height = (\d+), .*xmove = (\d+), ymove = 0)")) &&
-                  m[1] == m[3] && m[2] == std::to_string(glyphRows))) {
-                ADD_FAILURE() << "frame " << frames << ", " << expected.parts[i] << ": a glyph bitmap not " << glyphRows
-                              << " rows high (" << mainMenu.font
-                              << "), or not advancing by its width: " << seen.arguments;
-            }
+        if (const auto difference = tracedFrameDifference(calls, at, expected, glyphRows, frames)) {
+            ADD_FAILURE() << *difference;
         }
         at += frame.size();
     }
