@@ -4,6 +4,8 @@
 // UnmapNotify reach the toolkit as the limits there say.
 #include "menu_fixture.h"
 
+#include <algorithm>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -18,9 +20,7 @@ protected:
         std::ostringstream id;
         id << "0x" << std::hex << window;
         std::vector<std::string> argv = {XCLIENT, command, id.str()};
-        for (const int a : args) {
-            argv.push_back(std::to_string(a));
-        }
+        std::transform(args.begin(), args.end(), std::back_inserter(argv), [](int a) { return std::to_string(a); });
         return runToEnd(argv, {"DISPLAY=" + display()});
     }
 
