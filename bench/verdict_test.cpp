@@ -14,7 +14,9 @@
 // starts four first frames late is some five times slower than a floor
 // measured with it, whatever the load, and a floor that slows threefold
 // after it was measured still leaves it past 1.5. Four pairs, two rounds of
-// ABBA: about 15 s on an idle machine.
+// ABBA: about 20 s on an idle machine; beside four other suites the floor's
+// first frame was seen at 769 ms, the late menu at 21.7 times the floor, in
+// 39 s.
 #include <gtest/gtest.h>
 
 #include "menu.h"
@@ -46,7 +48,9 @@ std::string linesOf(const std::vector<Check>& checks)
 TEST(Verdict, FailsAMenuThatStartsFourFloorsFirstFramesLate)
 {
     const double floorsFirstFrame = std::max(measure(theFloor).firstFrameMs, measure(theFloor).firstFrameMs);
-    const long delayMs = std::lround(4 * floorsFirstFrame);
+    // At most 2 s, so that the test stays well inside its time on a machine
+    // so loaded that the floor's first frame takes half a second or more.
+    const long delayMs = std::min(2000L, std::lround(4 * floorsFirstFrame));
     std::cout << "the floor's first frame: " << floorsFirstFrame << " ms; the menu starts " << delayMs << " ms late\n";
     const Program late{"menu", {LATE_START_BINARY, std::to_string(delayMs), GAME_MENU_BINARY}, menu::windowTitle, ""};
     Measurements measured;
