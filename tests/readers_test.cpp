@@ -106,9 +106,7 @@ TEST(ScopedVariable, SetsAVariableForItsScopeAndRestoresWhatWasThere)
 TEST(FilingsIn, FindsEveryMenuAnEntryIsFiledInWithItsCommand)
 {
     const Scratch scratch;
-    scratch.write("menus/test.menu", R"(<!DOCTYPE Menu PUBLIC "-//freedesktop//DTD Menu 1.0//EN"
- "http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd">
-<Menu><Name>Applications</Name><DefaultAppDirs/>
+    scratch.write("menus/test.menu", R"(<Menu><Name>Applications</Name><DefaultAppDirs/>
   <Menu><Name>Games</Name><Include><Category>Game</Category></Include></Menu>
   <Menu><Name>Tools</Name><Include><Category>Utility</Category></Include></Menu>
 </Menu>
