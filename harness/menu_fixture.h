@@ -40,25 +40,30 @@ inline std::string runToEnd(const std::vector<std::string>& command, const std::
 
 // What the machine does meanwhile, for the message of a missed time limit:
 // how long the floor (bench/floor, the same window on bare Xlib and GLX)
-// takes to end when its own Xvfb is killed under it, just after.
-inline std::string floorsEndOnALostServer()
+// takes to end on this server, just after: when its window is closed as a
+// window manager closes it, or, with serverGoesAway, when the server is killed.
+inline std::string floorsEnd(DisplayServer& server, bool serverGoesAway)
 {
-    auto lost = std::make_unique<Xvfb>();
-    Process floor({FLOOR_BINARY}, {"DISPLAY=" + lost->display()});
+    const std::string how = serverGoesAway ? "the floor, its own X server killed the same way just after,"
+                                           : "the floor, closed the same way on the same server just after,";
+    Process floor({FLOOR_BINARY}, {"DISPLAY=" + server.display()});
     try {
-        {
-            Desktop watching(lost->display());
-            (void)watching.waitForWindows("Floor", milliseconds(20000));
+        auto desktop = std::make_unique<Desktop>(server.display());
+        const Window w = desktop->waitForWindows("Floor", milliseconds(20000)).front();
+        const auto ending = Clock::now();
+        if (serverGoesAway) {
+            desktop.reset();  // only the floor may notice
+            server.kill();
+        } else {
+            desktop->close(w);
+            desktop->sync();
         }
-        const auto killed = Clock::now();
-        lost->kill();
         const auto status = floor.waitExit(milliseconds(20000));
-        const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - killed);
-        return status ? "the floor, its own X server killed the same way just after, took " +
-                            std::to_string(took.count()) + " ms to end"
-                      : "the floor, its own X server killed the same way just after, was still running 20 s later";
+        const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - ending);
+        return status ? how + " took " + std::to_string(took.count()) + " ms to end"
+                      : how + " was still running 20 s later";
     } catch (const std::exception& e) {
-        return "the floor, started on an Xvfb of its own to compare, showed no window: " + std::string(e.what());
+        return "the floor, started to compare, showed no window: " + std::string(e.what());
     }
 }
 
@@ -227,28 +232,12 @@ protected:
         return took;
     }
 
-    // What the machine does meanwhile, for the message of a missed time
-    // limit: how long the floor (bench/floor, the same window on bare Xlib
-    // and GLX) takes to end when closed the same way on the test's display
-    // server, just after.
+    // How long the floor takes to close on the test's display server now
+    // (floorsEnd), for the message of a missed time limit.
     std::string floorsClose()
     {
-        Process floor({FLOOR_BINARY}, {"DISPLAY=" + display()});
-        try {
-            Desktop beside(display());
-            const Window w = beside.waitForWindows("Floor", milliseconds(20000)).front();
-            const auto closed = Clock::now();
-            beside.close(w);
-            beside.sync();
-            const auto status = floor.waitExit(milliseconds(20000));
-            const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - closed);
-            return status ? "the floor, closed the same way on the same server just after, took " +
-                                std::to_string(took.count()) + " ms"
-                          : "the floor, closed the same way on the same server just after, was still running 20 s "
-                            "later";
-        } catch (const std::exception& e) {
-            return "the floor, started on the same server to compare, showed no window: " + std::string(e.what());
-        }
+        display();
+        return floorsEnd(*server, false);
     }
 
     // Every test that opened the window ends like a desktop session: the

@@ -14,7 +14,7 @@ set(cross_architectures "arm64|AArch64|AArch64" "armhf|ARM|ARM (32-bit)")
 set(GAME_MENU_CROSS_PACKAGES "" CACHE STRING "The packages of script/cross, read and run under qemu by the tests")
 
 set(cross_rows "")            # the cases that need a package, for harness_test's ROWS
-set(cross_packages "")        # architecture|package|qemu|multiarch|machine|log, for the tests
+set(cross_packages "")        # architecture|package|qemu|multiarch|machine|log, for tests/cross_packages.h
 set(cross_configure_rows "")  # the configure cases of tests/CMakeLists.txt
 set(debs ${GAME_MENU_CROSS_PACKAGES})
 if(GAME_MENU_SANITIZE)

@@ -11,6 +11,13 @@ namespace {
 
 using namespace menu;
 
+// How long the floor takes to end when its own Xvfb is killed (floorsEnd).
+std::string floorsEndOnItsLostServer()
+{
+    Xvfb lost;
+    return floorsEnd(lost, true);
+}
+
 TEST_F(Menu, EndsPromptlyWhenTheXServerGoesAway)
 {
     start();
@@ -24,9 +31,9 @@ TEST_F(Menu, EndsPromptlyWhenTheXServerGoesAway)
     const auto status = program->waitExit(launcher.exitTimeout);
     const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - lost);
     ASSERT_TRUE(status) << "still running " << launcher.exitTimeout.count() << " ms after the X server went away; "
-                        << floorsEndOnALostServer();
+                        << floorsEndOnItsLostServer();
     EXPECT_LT(took.count(), exitLimit.count())
-        << "ms from the X server's end to the program's; " << floorsEndOnALostServer();
+        << "ms from the X server's end to the program's; " << floorsEndOnItsLostServer();
     EXPECT_TRUE(WIFEXITED(*status)) << describeStatus(*status);
     EXPECT_NE(WEXITSTATUS(*status), 0) << "a lost display reported as success";
     EXPECT_NE(program->stderrText().find("X connection to " + display + " broken"), std::string::npos)

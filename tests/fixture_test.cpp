@@ -174,13 +174,14 @@ TEST_F(Menu, AWindowOfAnotherTitleEndsTheProgramsWindowSearchAtOnceNamingBoth)
 // machine, now.
 TEST_F(Menu, AMissedTimeLimitIsToldBesideTheFloorsTime)
 {
-    for (const std::string& told : {floorsClose(), floorsEndOnALostServer()}) {
+    Xvfb lost;
+    for (const std::string& told : {floorsClose(), floorsEnd(lost, true)}) {
         const std::string took = " just after, took ";
         const auto at = told.find(took);
         ASSERT_NE(at, std::string::npos) << told;
         const std::string rest = told.substr(at + took.size());
         const size_t digits = rest.find_first_not_of("0123456789");
-        EXPECT_TRUE(digits > 0 && digits != std::string::npos && rest.compare(digits, 3, " ms") == 0) << told;
+        EXPECT_TRUE(digits > 0 && digits != std::string::npos && rest.compare(digits, 10, " ms to end") == 0) << told;
     }
 }
 

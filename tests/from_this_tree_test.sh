@@ -18,7 +18,7 @@ export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.org GIT_COMMITTER_NAME
 git init --quiet
 # A source, a script that builds an artifact, and a file of each part no artifact is built from.
 unbuilt=(tests/a_test.cpp harness/fixture.h bench/bench.cpp docs/screenshot.png docs/guide.md README.md .ci/run
-  script/test script/lint script/bench script/run)
+  script/test script/lint script/bench script/run script/xclient)
 for file in main.cpp script/package "${unbuilt[@]}"; do
   mkdir -p "$(dirname "$file")"
   echo "the first $file" >"$file"

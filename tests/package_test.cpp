@@ -4,9 +4,9 @@
 // centres' compose step and GNOME's applications menu. Each test reads this
 // machine's package (script/package's) and each cross build's that the build
 // is told of (script/cross's), whose program runs under qemu.
+#include "cross_packages.h"
 #include "menu_fixture.h"
 #include "readers.h"
-#include "rows.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,14 +40,13 @@ void PrintTo(const Build& build, std::ostream* out)
     *out << build.architecture;
 }
 
-// This machine's package, and each cross build's:
-// architecture|package|qemu|multiarch|machine|log rows from tests/cross.cmake.
+// This machine's package, and each cross build's.
 std::vector<Build> builds()
 {
     std::vector<Build> all = {{ARCHITECTURE, PACKAGE_DIR, MULTIARCH, "", "", PACKAGE_LOG}};
-    const auto cross = rowsOf(CROSS_PACKAGES);
-    std::transform(cross.begin(), cross.end(), std::back_inserter(all), [](const std::vector<std::string>& row) {
-        return Build{row.at(0), row.at(1), row.at(3), row.at(4), row.at(2), row.at(5)};
+    const std::vector<CrossPackage> cross = crossPackages();
+    std::transform(cross.begin(), cross.end(), std::back_inserter(all), [](const CrossPackage& p) {
+        return Build{p.architecture, p.deb, p.multiarch, p.machine, p.emulator, p.log};
     });
     return all;
 }

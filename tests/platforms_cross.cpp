@@ -2,8 +2,8 @@
 // arm64 and armhf): the program of each package script/cross makes, unpacked
 // and run under qemu's emulation in a private Xvfb. A row per package the
 // build is told of (GAME_MENU_CROSS_PACKAGES; script/test names them all).
+#include "cross_packages.h"
 #include "platforms.h"
-#include "rows.h"
 
 #include <unistd.h>
 
@@ -31,22 +31,20 @@ struct Unpacked {
     fs::path folder;
 };
 
-std::vector<Platform> crossPackages()
+std::vector<Platform> crossRows()
 {
     std::vector<Platform> rows;
-    // architecture|package|qemu|multiarch|machine|log, from tests/cross.cmake.
-    for (const std::vector<std::string>& row : rowsOf(CROSS_PACKAGES)) {
-        const std::string architecture = row.at(0);
-        const std::string deb = row.at(1);
-        const auto unpack = [=](const std::string&) {
-            auto unpacked = std::make_shared<Unpacked>(deb, architecture);
+    for (const CrossPackage& package : crossPackages()) {
+        const auto unpack = [package](const std::string&) {
+            auto unpacked = std::make_shared<Unpacked>(package.deb, package.architecture);
             return StandIn{(unpacked->folder / "usr" / PACKAGE_PROGRAM).string(), {}, unpacked};
         };
-        rows.push_back({architecture, start<Xvfb>, unpack, underQemu(row.at(2)), exitLimit, true, "Xvfb"});
+        rows.push_back(
+            {package.architecture, start<Xvfb>, unpack, underQemu(package.emulator), exitLimit, true, "Xvfb"});
     }
     return rows;
 }
 
-const bool cross = addPlatforms(crossPackages());
+const bool cross = addPlatforms(crossRows());
 
 }  // namespace
