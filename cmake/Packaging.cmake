@@ -2,10 +2,24 @@
 # installer on Windows (WindowsPackage.cmake), a Debian package elsewhere
 # (DebianPackage.cmake). Templates in packaging/ take the identity's @-names.
 
-# The licence's copyright line, for the Windows program's version
-# information, the Debian copyright and the players' readme.
-file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE GAME_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
-string(REGEX REPLACE "^Copyright (\\(c\\) )?" "" GAME_COPYRIGHT_LINE "${GAME_COPYRIGHT}")
+# Every copyright line of the licence, as the MIT licence asks, for the
+# players' readme (GAME_COPYRIGHT, a line each), the Windows program's version
+# information (GAME_COPYRIGHT_RESOURCE, on one line) and the Debian copyright
+# (GAME_COPYRIGHT_DEBIAN, a continued field without the word "Copyright").
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE notices REGEX "^Copyright ")
+list(JOIN notices "\n" GAME_COPYRIGHT)
+list(JOIN notices "; " GAME_COPYRIGHT_RESOURCE)
+list(TRANSFORM notices REPLACE "^Copyright (\\(c\\) )?" "")
+list(JOIN notices "\n " GAME_COPYRIGHT_DEBIAN)
+
+# The release notes (NEWS): the version they end with must be the identity's.
+include(News)
+set(GAME_NEWS ${PROJECT_SOURCE_DIR}/NEWS)
+read_news(${GAME_NEWS})
+check_news_version(${GAME_NEWS} ${PROJECT_SOURCE_DIR}/cmake/Identity.cmake ${GAME_VERSION})
+set(GAME_RELEASE_DATE ${NEWS_DATE_${GAME_VERSION}})
+news_metainfo(GAME_RELEASES_XML)
+news_text(GAME_RELEASE_NOTES_TEXT)
 
 # Fills in a template of packaging/ into the build: packaging/TEMPLATE.in becomes OUTPUT.
 function(configure_packaging template output)

@@ -20,6 +20,7 @@ function(test_setting name)
   set_property(GLOBAL PROPERTY game_test_setting_${name} "${value}")
   string(REPLACE "\\" "\\\\" value "${value}")
   string(REPLACE "\"" "\\\"" value "${value}")
+  string(REPLACE "\n" "\\n" value "${value}")
   set_property(GLOBAL APPEND_STRING PROPERTY game_test_settings "#define ${name} \"${value}\"\n")
 endfunction()
 

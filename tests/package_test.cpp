@@ -7,11 +7,14 @@
 #include "cross_packages.h"
 #include "menu_fixture.h"
 #include "readers.h"
+#include "releases.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -165,6 +168,83 @@ TEST_P(Package, ListingsNameTheMenusEntriesAsTheMenuHasThem)
     for (const auto& [file, text] : listings) {
         expectTheMenusEntriesNamed(file, text);
     }
+}
+
+// Seconds since 1970 of midnight UTC of a YYYY-MM-DD day.
+long long midnightOf(const std::string& date)
+{
+    std::tm day{};
+    day.tm_year = std::stoi(date.substr(0, 4)) - 1900;
+    day.tm_mon = std::stoi(date.substr(5, 2)) - 1;
+    day.tm_mday = std::stoi(date.substr(8, 2));
+    return static_cast<long long>(timegm(&day));
+}
+
+TEST_P(Package, ChangelogListingAndManualPageTellEveryReleaseAsTheNotesFileHasIt)
+{
+    const std::vector<Release> expected = releases();
+    ASSERT_FALSE(expected.empty()) << "the build read no release from NEWS";
+
+    // The Debian changelog, as dpkg reads it: an entry a release, newest
+    // first, each dated by the notes file and signed by the identity's maintainer.
+    const fs::path changelog = scratch / "changelog";
+    std::ofstream(changelog) << runToEnd(
+        {GZIP, "-dc", (root / "usr/share/doc" / project::name / "changelog.Debian.gz").string()});
+    const std::string parsed = runToEnd({DPKG_PARSECHANGELOG, "-l", changelog.string(), "--all", "--format", "rfc822"});
+    std::vector<std::string> versions;
+    std::vector<long long> timestamps;
+    for (const std::string& line : split(parsed, '\n')) {
+        if (line.rfind("Version: ", 0) == 0) {
+            versions.push_back(line.substr(9));
+        } else if (line.rfind("Timestamp: ", 0) == 0) {
+            timestamps.push_back(std::stoll(line.substr(11)));
+        } else if (line.rfind("Maintainer: ", 0) == 0) {
+            EXPECT_EQ(line.substr(12), project::publisher + " <" + project::contact + ">");
+        }
+    }
+    std::vector<std::string> expectedVersions;
+    std::vector<long long> expectedTimestamps;
+    for (const Release& release : expected) {
+        expectedVersions.push_back(release.version + "-1");
+        expectedTimestamps.push_back(midnightOf(release.date));
+    }
+    EXPECT_EQ(versions, expectedVersions) << "the changelog's entries:\n" << parsed;
+    EXPECT_EQ(timestamps, expectedTimestamps) << "the changelog's dates:\n" << parsed;
+    const std::string newest = runToEnd({DPKG_PARSECHANGELOG, "-l", changelog.string(), "-S", "Changes"});
+    expectTheNewestNotesIn("changelog.Debian.gz (" + project::version + "-1)", newest);
+
+    // The AppStream listing: a release element each, newest first, with the
+    // newest one's notes as its description.
+    const std::string metainfo = readFile(root / "usr/share/metainfo" / (componentId + ".metainfo.xml"));
+    const std::regex release(R"re(<release version="([^"]*)" date="([^"]*)">)re");
+    std::vector<std::string> listed;
+    for (std::sregex_iterator m(metainfo.begin(), metainfo.end(), release), end; m != end; ++m) {
+        listed.push_back((*m)[1].str() + " " + (*m)[2].str());
+    }
+    std::vector<std::string> expectedListed;
+    for (const Release& r : expected) {
+        expectedListed.push_back(r.version + " " + r.date);
+    }
+    EXPECT_EQ(listed, expectedListed) << "the listing's releases:\n" << metainfo;
+    const auto first = metainfo.find("<release ");
+    expectTheNewestNotesIn("the listing's release " + project::version,
+                           first == std::string::npos
+                               ? ""
+                               : std::regex_replace(metainfo.substr(first, metainfo.find("</release>", first) - first),
+                                                    std::regex("<[^>]*>"), " "));
+
+    // The manual page is dated the day of the newest release.
+    const std::string manual = runToEnd({GZIP, "-dc", (root / manualPage).string()});
+    const auto th = manual.find(".TH ");
+    ASSERT_NE(th, std::string::npos) << "no .TH line in the manual page";
+    const std::string heading = manual.substr(th, manual.find('\n', th) - th);
+    EXPECT_EQ(split(heading, ' ').at(3), expected.front().date) << heading;
+}
+
+TEST_P(Package, CopyrightFileCarriesEveryCopyrightLineOfTheLicence)
+{
+    expectEveryCopyrightIn("usr/share/doc/" + project::name + "/copyright",
+                           readFile(root / "usr/share/doc" / project::name / "copyright"), false);
 }
 
 TEST_P(Package, DescriptionIsTheBuildsTextAsWritten)

@@ -3,6 +3,7 @@
 find_program(DPKG_EXECUTABLE dpkg)
 find_program(DPKG_QUERY_EXECUTABLE dpkg-query)
 find_program(DESKTOP_FILE_VALIDATE_EXECUTABLE desktop-file-validate)
+find_program(DPKG_PARSECHANGELOG_EXECUTABLE dpkg-parsechangelog)
 # Everything script/test installs for these tests counts as installed, so
 # that no later script calls apt: whatever other architectures' copies (i386
 # for Wine or Steam, arm64 for a cross build) the machine holds beside the
@@ -32,7 +33,7 @@ add_test(NAME packaging.metainfo_is_valid
                  ${PROJECT_BINARY_DIR}/${GAME_ID}.metainfo.xml)
 set_tests_properties(packaging.metainfo_is_valid PROPERTIES LABELS package)
 if(GIT_EXECUTABLE AND DPKG_EXECUTABLE AND DPKG_DEB_EXECUTABLE AND DPKG_QUERY_EXECUTABLE AND CMAKE_READELF
-   AND NOT GAME_MENU_SANITIZE)
+   AND DPKG_PARSECHANGELOG_EXECUTABLE AND NOT GAME_MENU_SANITIZE)
   set(package_dir ${CMAKE_CURRENT_BINARY_DIR}/reproducible/first/build-package/package)
   add_test(NAME packaging.builds_reproducibly
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_test.sh ${PROJECT_SOURCE_DIR}
@@ -50,6 +51,7 @@ if(GIT_EXECUTABLE AND DPKG_EXECUTABLE AND DPKG_DEB_EXECUTABLE AND DPKG_QUERY_EXE
   test_setting(GAME_MENU_SUMMARY ${CPACK_PACKAGE_DESCRIPTION_SUMMARY})
   test_setting(GAME_MENU_DESCRIPTION_FILE ${GAME_MENU_DESCRIPTION_FILE})
   test_setting(DPKG_QUERY ${DPKG_QUERY_EXECUTABLE})
+  test_setting(DPKG_PARSECHANGELOG ${DPKG_PARSECHANGELOG_EXECUTABLE})
   test_setting(READELF ${CMAKE_READELF})
   test_setting(APPSTREAMCLI ${APPSTREAMCLI_EXECUTABLE})
   test_setting(GZIP ${GZIP_EXECUTABLE})

@@ -137,11 +137,11 @@ TEST_F(WindowsPackage, ProgramCarriesItsIconVersionAndManifest)
                                                                       {"InternalName", project::name},
                                                                       {"OriginalFilename", project::name + ".exe"},
                                                                       {"FileVersion", project::version},
-                                                                      {"ProductVersion", project::version},
-                                                                      {"LegalCopyright", GAME_MENU_COPYRIGHT}};
+                                                                      {"ProductVersion", project::version}};
     for (const auto& [key, value] : strings) {
         EXPECT_EQ(versionString(version, key), value) << key;
     }
+    expectEveryCopyrightIn("LegalCopyright", versionString(version, "LegalCopyright"));
 
     // The manifest: run as the user who starts it, on every Windows from 7 on,
     // and no DPI awareness, so that Windows scales the window with the desktop.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "menu_fixture.h"
+#include "releases.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -92,6 +93,10 @@ inline void expectAPlayersReadme(const std::filesystem::path& folder)
     }
 
     expectTheMenusEntriesNamed("README.txt", readme);
+    // What this release brought, and every copyright line of the licence.
+    EXPECT_NE(readme.find("What is new in " + project::version), std::string::npos) << readme;
+    expectTheNewestNotesIn("README.txt", readme);
+    expectEveryCopyrightIn("README.txt", readme);
 
     for (const std::string& file : {project::name + ".exe", std::string("LICENSE.txt")}) {
         EXPECT_NE(readme.find(file), std::string::npos) << "the readme does not name " << file;

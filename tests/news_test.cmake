@@ -1,0 +1,88 @@
+# The reading of the release notes (cmake/News.cmake), in script mode on
+# notes files of its own: each fault it exists to catch stops it with its
+# own message, naming the file and the line; and what it reads from a good
+# file, the AppStream releases, is what appstreamcli news-to-metainfo reads
+# from the same file.
+#   cmake -DSOURCE=dir -DWORK=dir -DAPPSTREAMCLI=program -P news_test.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(identity ${WORK}/Identity.cmake)
+file(WRITE ${identity} "set(GAME_TITLE \"A Game\")\nset(GAME_VERSION 0.2.0)\n")
+
+set(good "---\nVersion: 0.2.0\nDate: 2027-01-15\nDescription:\n- Options opens a screen of its own & <more>.\n- A note continued\n  on a second line.\n---\nVersion: 0.1.0\nDate: 2026-12-22\nDescription:\n- The first.\n")
+set(older "---\nVersion: 0.1.0\nDate: 2026-12-22\nDescription:\n- The first.\n")
+# Each case: its name, the notes file, and what the reader must stop saying
+# (NEWS stands for the file's path).
+set(failures "")
+set(news ${WORK}/NEWS)
+function(stops name text expected)
+  file(WRITE ${news} "${text}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DNEWS=${news} -DIDENTITY=${identity} -P ${SOURCE}/cmake/News.cmake
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  string(REPLACE "NEWS" "${news}" expected "${expected}")
+  # CMake wraps a message's lines at spaces.
+  string(REGEX REPLACE "[ \n]+" " " said "${errors}")
+  string(FIND "${said}" "${expected}" at)
+  if(status EQUAL 0 OR at EQUAL -1)
+    set(failures "${failures}${name}: expected the reader to stop saying \"${expected}\"; it exited ${status} saying:\n${output}${errors}\n" PARENT_SCOPE)
+  else()
+    message(STATUS "ok: ${name}")
+  endif()
+endfunction()
+stops(version_not_the_identitys "${older}"
+      "The version is 0.2.0 in ${identity} (GAME_VERSION), but the newest release in NEWS is 0.1.0")
+stops(releases_oldest_first "${older}---\nVersion: 0.2.0\nDate: 2027-01-15\nDescription:\n- Next.\n"
+      "NEWS:6: the release 0.2.0 is listed below 0.1.0; the releases go newest first")
+stops(an_older_release_dated_later "---\nVersion: 0.2.0\nDate: 2026-12-01\nDescription:\n- Next.\n${older}"
+      "NEWS:8: the release 0.1.0 is dated 2026-12-22, after 0.2.0's 2026-12-01")
+stops(a_day_the_month_lacks "---\nVersion: 0.2.0\nDate: 2027-02-29\nDescription:\n- Next.\n"
+      "NEWS:3: the date \"2027-02-29\" has no day 29 in its month")
+stops(a_date_in_another_form "---\nVersion: 0.2.0\nDate: 15 January 2027\nDescription:\n- Next.\n"
+      "NEWS:3: the date \"15 January 2027\" is not written YYYY-MM-DD")
+stops(a_release_without_a_date "---\nVersion: 0.2.0\nDescription:\n- Next.\n"
+      "NEWS:1: the release 0.2.0 has no Date")
+stops(a_release_without_notes "---\nVersion: 0.2.0\nDate: 2027-01-15\nDescription:\n"
+      "NEWS:1: the release 0.2.0 has no notes under Description")
+stops(two_releases_without_a_separator "---\nVersion: 0.2.0\nDate: 2027-01-15\nDescription:\n- Next.\nVersion: 0.1.0\n"
+      "NEWS:6: a second Version in the release 0.2.0; each release begins with ---")
+stops(a_note_that_yaml_reads_as_a_mapping "---\nVersion: 0.2.0\nDate: 2027-01-15\nDescription:\n- Fixed: the crash.\n"
+      "NEWS:5: the note \"Fixed: the crash.\" would not read as plain text in YAML")
+stops(a_line_of_another_form "---\nVersion: 0.2.0\nDate: 2027-01-15\nNotes: the first\n"
+      "NEWS:4: \"Notes: the first\" is none of ---, Version:, Date:, Description:")
+stops(a_version_of_another_form "---\nVersion: v0.2\nDate: 2027-01-15\nDescription:\n- Next.\n"
+      "NEWS:2: the version \"v0.2\" is not numbers joined by dots")
+stops(no_release "# Nothing released yet.\n"
+      "NEWS: no release")
+
+# A good file: the release notes in Markdown, and the releases as appstreamcli reads them.
+file(WRITE ${news} "${good}")
+execute_process(COMMAND ${CMAKE_COMMAND} -DNEWS=${news} -DIDENTITY=${identity} -P ${SOURCE}/cmake/News.cmake
+                RESULT_VARIABLE status OUTPUT_VARIABLE notes ERROR_VARIABLE errors)
+set(expected_notes "# A Game 0.2.0\n\nReleased on 2027-01-15.\n\n- Options opens a screen of its own & <more>.\n- A note continued on a second line.\n")
+if(NOT status EQUAL 0 OR NOT notes STREQUAL expected_notes)
+  string(APPEND failures "release notes: expected\n${expected_notes}seen (exit ${status})\n${notes}${errors}\n")
+endif()
+
+include(${SOURCE}/cmake/News.cmake)
+read_news(${news})
+news_metainfo(ours)
+set(component ${WORK}/component.metainfo.xml)
+file(WRITE ${component} "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<component>\n  <id>org.example.test</id>\n</component>\n")
+execute_process(COMMAND ${APPSTREAMCLI} news-to-metainfo --format yaml ${news} ${component} ${WORK}/theirs.xml
+                RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+file(READ ${WORK}/theirs.xml theirs)
+# Theirs says what is stable and the time of day, which the file does not.
+string(REGEX MATCH "    <release .*</release>" theirs "${theirs}")
+string(REPLACE " type=\"stable\"" "" theirs "${theirs}")
+string(REGEX REPLACE "date=\"([0-9-]+)T00:00:00Z\"" "date=\"\\1\"" theirs "${theirs}")
+if(NOT status EQUAL 0 OR NOT ours STREQUAL theirs)
+  string(APPEND failures "the AppStream releases: ours\n${ours}\nappstreamcli news-to-metainfo's "
+                         "(exit ${status})\n${theirs}${output}\n")
+else()
+  message(STATUS "ok: the releases as appstreamcli news-to-metainfo reads them")
+endif()
+
+file(REMOVE_RECURSE ${WORK})
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()

@@ -1,0 +1,81 @@
+// What the artifacts must say of releases and licence, as the build read it
+// from NEWS (RELEASES, RELEASE_DATES and the newest release's RELEASE_NOTES
+// in project.h) and as LICENSE holds it.
+#pragma once
+
+#include "menu_listings.h"
+#include "processes.h"
+#include "project.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace menu {
+
+struct Release {
+    std::string version;
+    std::string date;  // YYYY-MM-DD
+};
+
+inline std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, separator);) {
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+// Every release, newest first.
+inline std::vector<Release> releases()
+{
+    const std::vector<std::string> versions = split(RELEASES, ';');
+    const std::vector<std::string> dates = split(RELEASE_DATES, ';');
+    std::vector<Release> all;
+    for (size_t i = 0; i < versions.size() && i < dates.size(); ++i) {
+        all.push_back({versions[i], dates[i]});
+    }
+    return all;
+}
+
+// The licence's copyright lines, each of which every package must carry.
+inline std::vector<std::string> copyrightLines()
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : split(readFile(LICENSE), '\n')) {
+        if (line.rfind("Copyright ", 0) == 0) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// The text of FILE holds each of the newest release's notes, however its lines are broken.
+inline void expectTheNewestNotesIn(const std::string& file, const std::string& text)
+{
+    const std::string said = words(text);
+    for (const std::string& note : split(RELEASE_NOTES, '\n')) {
+        EXPECT_NE(said.find(words(note)), std::string::npos)
+            << file << " lacks the note of " << project::version << " \"" << note << "\":\n"
+            << text;
+    }
+}
+
+// The text of FILE holds each copyright line of the licence, with or without its "Copyright (c) ".
+inline void expectEveryCopyrightIn(const std::string& file, const std::string& text, bool withTheWord = true)
+{
+    const std::vector<std::string> lines = copyrightLines();
+    EXPECT_FALSE(lines.empty()) << LICENSE << " holds no Copyright line";
+    for (std::string line : lines) {
+        if (!withTheWord) {
+            line = line.substr(line.rfind("Copyright (c) ", 0) == 0 ? 14 : 10);
+        }
+        EXPECT_NE(text.find(line), std::string::npos) << file << " lacks the licence's \"" << line << "\":\n" << text;
+    }
+}
+
+}  // namespace menu
