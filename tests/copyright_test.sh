@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# A developer adds their copyright line above the original, as
+# docs/changing.md asks: in a clone of the work tree as it stands with that
+# line added to LICENSE, configuring the Debian package fills both lines into
+# its copyright file, and configuring the Windows build (when FREEGLUT, the
+# static freeglut of script/windows, is given) into the player's readme and
+# the .exe's LegalCopyright.
+#   copyright_test.sh SOURCE WORK [FREEGLUT]
+set -euo pipefail
+source=$1 work=$2 freeglut=${3:-}
+
+rm -rf "$work"
+clone=$work/clone
+snapshot=$("$source/script/snapshot")
+git clone --quiet --shared --no-checkout "$source" "$clone"
+git -C "$clone" checkout --quiet --detach "$snapshot"
+added="Copyright (c) 2031 A developer who made it their game"
+original=$(grep -m1 '^Copyright ' "$clone/LICENSE")
+sed -i "0,/^Copyright /s//$added\n&/" "$clone/LICENSE"
+name=$(cd "$clone" && cmake -P cmake/Identity.cmake | sed -n 's/^NAME=//p')
+
+failed=0
+# expect WHAT FILE LINE...: FILE, as configuring filled it, holds each LINE.
+expect() {
+  local what=$1 file=$2
+  shift 2
+  for line in "$@"; do
+    if ! grep -qF -- "$line" "$file"; then
+      echo "FAIL: $what ($file) lacks \"$line\":"
+      cat "$file"
+      failed=1
+      return
+    fi
+  done
+  echo "ok: $what holds every copyright line"
+}
+configure() {
+  local preset=$1
+  shift
+  if ! (cd "$clone" && cmake --preset "$preset" -B "$work/$preset" "$@") >"$work/$preset.log" 2>&1; then
+    cat "$work/$preset.log"
+    exit 1
+  fi
+}
+
+configure package
+expect "the Debian copyright file" "$work/package/copyright" "${added#Copyright (c) }" "${original#Copyright (c) }"
+if [[ -n $freeglut ]]; then
+  configure windows -DFreeGLUT_DIR="$freeglut/lib/cmake/FreeGLUT"
+  expect "the player's readme" "$work/windows/README.txt" "$added" "$original"
+  expect "the .exe's LegalCopyright" "$work/windows/$name.rc" "\"LegalCopyright\", \"$added; $original\""
+fi
+rm -rf "$work"
+exit "$failed"
