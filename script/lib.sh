@@ -68,3 +68,21 @@ build_deb() {
   rm -rf "$folder/lintian-tmp"
   echo "$preset: $PACKAGE"
 }
+
+# Writes DIR/SHA256SUMS, the checksums of every other file in DIR, which
+# "sha256sum -c SHA256SUMS" checks there; with RELEASE_SIGNING_KEY naming a
+# GnuPG key, also SHA256SUMS.asc, the key's detached signature of it.
+#   write_sums DIR
+write_sums() {
+  local dir=$1
+  rm -f "$dir/SHA256SUMS" "$dir/SHA256SUMS.asc"
+  local files
+  files=$(cd "$dir" && LC_ALL=C find . -maxdepth 1 -type f -printf '%P\n' | LC_ALL=C sort)
+  (cd "$dir" && xargs -d '\n' sha256sum -- <<<"$files" >SHA256SUMS)
+  echo "sums: $dir/SHA256SUMS"
+  if [[ -n ${RELEASE_SIGNING_KEY:-} ]]; then
+    gpg --batch --yes --quiet --local-user "$RELEASE_SIGNING_KEY" --armor --detach-sign \
+      --output "$dir/SHA256SUMS.asc" "$dir/SHA256SUMS"
+    echo "sums: $dir/SHA256SUMS.asc, signed by $RELEASE_SIGNING_KEY"
+  fi
+}

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# script/release's refusals, in a clone of the work tree as it stands: an
+# uncommitted change, a version without notes, and a version whose tag marks
+# another commit each stop it before it builds anything, naming the cause.
+# Then its checksums and signature (write_sums of script/lib.sh) on a folder
+# of the test's own: sha256sum -c accepts SHA256SUMS and catches a changed
+# file; with a throwaway key in a private GNUPGHOME named in
+# RELEASE_SIGNING_KEY, gpgv accepts SHA256SUMS.asc and catches a changed
+# SHA256SUMS; with no key named nothing is signed.
+#   release_test.sh SOURCE WORK
+set -euo pipefail
+source=$1 work=$2
+
+rm -rf "$work"
+clone=$work/clone
+snapshot=$("$source/script/snapshot")
+git clone --quiet --shared --no-checkout "$source" "$clone"
+git -C "$clone" checkout --quiet --detach "$snapshot"
+export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.org GIT_COMMITTER_NAME=test GIT_COMMITTER_EMAIL=test@example.org
+cd "$clone"
+version=$(cmake -P cmake/Identity.cmake | sed -n 's/^VERSION=//p')
+
+failed=0
+# expect WHAT SEEN CHANGE...: after CHANGE, on the commit as checked out,
+# script/release fails saying SEEN.
+expect() {
+  local what=$1 seen=$2
+  shift 2
+  git checkout --quiet --detach --force "$snapshot"
+  git clean --quiet -fdx
+  git tag -d "v$version" >/dev/null 2>&1 || true
+  "$@"
+  local out status=0
+  out=$(script/release </dev/null 2>&1) || status=$?
+  # CMake's messages wrap at spaces.
+  if [[ $status -eq 0 || $(tr '\n' ' ' <<<"$out" | tr -s ' ') != *"$seen"* ]]; then
+    echo "FAIL: $what: expected script/release to refuse saying \"$seen\"; it exited $status saying:"
+    echo "$out"
+    failed=1
+  else
+    echo "ok: $what"
+  fi
+}
+uncommitted() { echo "// changed" >>main.cpp; }
+unnoted() {
+  sed -i "s/^set(GAME_VERSION .*)/set(GAME_VERSION 99.0.0)/" cmake/Identity.cmake
+  git commit --quiet -am "99.0.0 without notes"
+}
+tagged_elsewhere() {
+  git tag "v$version"
+  echo "changed" >>README.md
+  git commit --quiet -am "After the release"
+}
+
+expect "an uncommitted change" "the tree has uncommitted changes; commit them, or stash them, first: M main.cpp" \
+  uncommitted
+expect "a version without notes" "The version is 99.0.0 in $clone/cmake/Identity.cmake (GAME_VERSION), but the newest release in $clone/NEWS is $version" \
+  unnoted
+expect "a version tagged on another commit" "the tag v$version already marks another commit" tagged_elsewhere
+
+# The checksums and the signature.
+source script/lib.sh
+folder=$work/release
+mkdir -p "$folder"
+echo "a package" >"$folder/a_1.0-1_amd64.deb"
+echo "the notes" >"$folder/RELEASE-NOTES.md"
+check() {
+  local what=$1
+  shift
+  if "$@" >"$work/check.log" 2>&1; then
+    echo "ok: $what"
+  else
+    echo "FAIL: $what:"
+    cat "$work/check.log"
+    failed=1
+  fi
+}
+refuses() {
+  local what=$1
+  shift
+  if "$@" >"$work/check.log" 2>&1; then
+    echo "FAIL: $what: accepted"
+    failed=1
+  else
+    echo "ok: $what"
+  fi
+}
+unset RELEASE_SIGNING_KEY
+write_sums "$folder" >/dev/null
+check "sha256sum -c accepts SHA256SUMS" sh -c "cd '$folder' && sha256sum -c --strict SHA256SUMS"
+check "SHA256SUMS names every other file" \
+  sh -c "cd '$folder' && test \"\$(cut -c67- SHA256SUMS | paste -sd ' ')\" = 'RELEASE-NOTES.md a_1.0-1_amd64.deb'"
+refuses "nothing is signed with no key named" test -e "$folder/SHA256SUMS.asc"
+
+GNUPGHOME=$(mktemp -d)
+export GNUPGHOME
+trap 'gpgconf --kill gpg-agent 2>/dev/null || true; rm -rf "$GNUPGHOME"' EXIT
+gpg --batch --passphrase '' --quick-gen-key "Release test <release-test@example.org>" ed25519 sign never \
+  >"$work/gpg.log" 2>&1 || { cat "$work/gpg.log"; exit 1; }
+RELEASE_SIGNING_KEY=$(gpg --batch --with-colons --list-secret-keys | awk -F: '$1 == "fpr" { print $10; exit }')
+gpg --batch --export "$RELEASE_SIGNING_KEY" >"$work/key.gpg"
+RELEASE_SIGNING_KEY=$RELEASE_SIGNING_KEY write_sums "$folder" >/dev/null
+check "gpgv accepts SHA256SUMS.asc" gpgv --keyring "$work/key.gpg" "$folder/SHA256SUMS.asc" "$folder/SHA256SUMS"
+check "the signed SHA256SUMS still checks" sh -c "cd '$folder' && sha256sum -c --strict SHA256SUMS"
+echo "changed" >>"$folder/a_1.0-1_amd64.deb"
+refuses "sha256sum -c catches a changed file" sh -c "cd '$folder' && sha256sum -c --strict SHA256SUMS"
+echo "0000" >>"$folder/SHA256SUMS"
+refuses "gpgv catches a changed SHA256SUMS" gpgv --keyring "$work/key.gpg" "$folder/SHA256SUMS.asc" "$folder/SHA256SUMS"
+
+cd /
+rm -rf "$work"
+exit "$failed"
