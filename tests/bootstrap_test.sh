@@ -2,7 +2,8 @@
 # script/bootstrap's reading of what is installed, against dpkg status files
 # of this test's own (DPKG_ADMINDIR), never this machine's: a package counts
 # only when its copy for this machine's architecture (or an "all" one) is
-# fully installed; a name with an architecture asks for that copy.
+# fully installed, or a package fully installed provides it; a name with an
+# architecture asks for that copy.
 #   bootstrap_test.sh SOURCE WORK
 set -euo pipefail
 source=$1 work=$2
@@ -10,15 +11,16 @@ rm -rf "$work"
 mkdir -p "$work"
 native=$(dpkg --print-architecture)
 
-# A dpkg database holding these packages: "name arch status" lines.
+# A dpkg database holding these packages: "name arch status [provides]" lines.
 database() {
   local dir=$1
   shift
   mkdir -p "$dir/updates" "$dir/info"
   for line in "$@"; do
-    read -r name arch status <<<"$line"
+    read -r name arch status provides <<<"$line"
     printf 'Package: %s\nStatus: install ok %s\nArchitecture: %s\nVersion: 1\nMaintainer: nobody\nDescription: a fixture\n' \
       "$name" "$status" "$arch"
+    [[ -z $provides ]] || echo "Provides: $provides"
     # Copies of one package for two architectures, as multiarch libraries are.
     [[ $arch == all ]] || echo "Multi-Arch: same"
     echo
@@ -59,6 +61,10 @@ expect() {
 mapfile -t all < <(installed)
 expect "everything installed: silent" "exit 0" "${all[@]}"
 expect "make as an \"all\" package counts" "exit 0" "${all[@]/#make $native /make all }"
+expect "make provided by another installed package counts" "exit 0" \
+  "${all[@]/#make $native installed/other-make $native installed make (= 4.3), other-tools}"
+expect "make provided by a half-installed package does not" "bootstrap: missing make
+exit 1" "${all[@]/#make $native installed/other-make $native half-installed make}"
 # libglut-dev only as the arm64 copy, xvfb half-installed, libgl-dev:arm64 absent but for the native copy.
 planted=()
 for line in "${all[@]}"; do

@@ -3,8 +3,8 @@
 # the commit recorded beside it (by script/snapshot, when it was built) holds
 # the same sources as the work tree of SOURCE as it stands now: the same files
 # but for the tests, the harness, the benchmark, the docs and the scripts that
-# run or try them (script/test, lint, bench, run, xclient), which no artifact
-# is built from.
+# run, try or gather them (script/test, lint, lint-workflows, bench, run,
+# xclient, release) and the host's CI workflows, which no artifact is built from.
 #   from_this_tree.sh SOURCE RECORD WHAT REBUILD
 set -euo pipefail
 source=$1 record=$2 what=$3 rebuild=$4
@@ -17,7 +17,8 @@ built=$(cat "$record")
 now=$("$source/script/snapshot")
 # What the artifacts are built from: the tree but its tests, harness, benchmark, docs and their scripts.
 inputs=(. ':!tests' ':!harness' ':!bench' ':!docs' ':!*.md' ':!.ci'
-  ':!script/test' ':!script/lint' ':!script/bench' ':!script/run' ':!script/xclient')
+  ':!.github' ':!script/test' ':!script/lint' ':!script/lint-workflows' ':!script/bench' ':!script/run'
+  ':!script/xclient' ':!script/release')
 if [[ $built != "$now" ]] && ! git -C "$source" diff --quiet "$built" "$now" -- "${inputs[@]}" 2>/dev/null; then
   echo "$what: built from $("$source/script/snapshot" --describe "$built"),"
   echo "  not from the tree under test, $("$source/script/snapshot" --describe "$now");"

@@ -18,8 +18,9 @@ export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.org GIT_COMMITTER_NAME
 git init --quiet
 # A source, a script that builds an artifact, and a file of each part no artifact is built from.
 unbuilt=(tests/a_test.cpp harness/fixture.h bench/bench.cpp docs/screenshot.png docs/guide.md README.md .ci/run
-  script/test script/lint script/bench script/run script/xclient)
-for file in main.cpp script/package "${unbuilt[@]}"; do
+  script/test script/lint script/lint-workflows script/bench script/run script/xclient script/release
+  .github/workflows/test.yml)
+for file in main.cpp NEWS script/package "${unbuilt[@]}"; do
   mkdir -p "$(dirname "$file")"
   echo "the first $file" >"$file"
 done
@@ -58,6 +59,7 @@ expect "a source changed, uncommitted" fail "they differ in main.cpp" edit main.
 expect "a source changed and committed" fail "they differ in main.cpp" commit main.cpp
 expect "a new source, uncommitted" fail "they differ in added.cpp" edit added.cpp
 expect "a script that builds an artifact changed" fail "they differ in script/package" edit script/package
+expect "the release notes changed" fail "they differ in NEWS" edit NEWS
 for file in "${unbuilt[@]}"; do
   expect "$file changed" pass "whose sources are the tree's under test" edit "$file"
 done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # script/release's refusals, in a clone of the work tree as it stands: an
-# uncommitted change, a version without notes, and a version whose tag marks
-# another commit each stop it before it builds anything, naming the cause.
+# uncommitted change, a version without notes, a version whose tag marks
+# another commit and a host's release started by another version's tag each
+# stop it before it builds anything, naming the cause.
 # Then its checksums and signature (write_sums of script/lib.sh) on a folder
 # of the test's own: sha256sum -c accepts SHA256SUMS and catches a changed
 # file; with a throwaway key in a private GNUPGHOME named in
@@ -10,6 +11,7 @@
 #   release_test.sh SOURCE WORK
 set -euo pipefail
 source=$1 work=$2
+unset RELEASE_TAG RELEASE_SIGNING_KEY
 
 rm -rf "$work"
 clone=$work/clone
@@ -57,6 +59,8 @@ expect "an uncommitted change" "the tree has uncommitted changes; commit them, o
 expect "a version without notes" "The version is 99.0.0 in $clone/cmake/Identity.cmake (GAME_VERSION), but the newest release in $clone/NEWS is $version" \
   unnoted
 expect "a version tagged on another commit" "the tag v$version already marks another commit" tagged_elsewhere
+RELEASE_TAG=v99.0.0 expect "started by another version's tag" \
+  "started by the tag v99.0.0, but the tree's version is $version (tag v$version)" true
 
 # The checksums and the signature.
 source script/lib.sh
