@@ -191,6 +191,7 @@ TEST_P(Package, ChangelogListingAndManualPageTellEveryReleaseAsTheNotesFileHasIt
     std::ofstream(changelog) << runToEnd(
         {GZIP, "-dc", (root / "usr/share/doc" / project::name / "changelog.Debian.gz").string()});
     const std::string parsed = runToEnd({DPKG_PARSECHANGELOG, "-l", changelog.string(), "--all", "--format", "rfc822"});
+    const std::string maintainer = project::publisher + " <" + project::contact + ">";
     std::vector<std::string> versions;
     std::vector<long long> timestamps;
     for (const std::string& line : split(parsed, '\n')) {
@@ -199,7 +200,7 @@ TEST_P(Package, ChangelogListingAndManualPageTellEveryReleaseAsTheNotesFileHasIt
         } else if (line.rfind("Timestamp: ", 0) == 0) {
             timestamps.push_back(std::stoll(line.substr(11)));
         } else if (line.rfind("Maintainer: ", 0) == 0) {
-            EXPECT_EQ(line.substr(12), project::publisher + " <" + project::contact + ">");
+            EXPECT_EQ(line.substr(12), maintainer);
         }
     }
     std::vector<std::string> expectedVersions;
@@ -222,9 +223,8 @@ TEST_P(Package, ChangelogListingAndManualPageTellEveryReleaseAsTheNotesFileHasIt
         listed.push_back((*m)[1].str() + " " + (*m)[2].str());
     }
     std::vector<std::string> expectedListed;
-    for (const Release& r : expected) {
-        expectedListed.push_back(r.version + " " + r.date);
-    }
+    std::transform(expected.begin(), expected.end(), std::back_inserter(expectedListed),
+                   [](const Release& r) { return r.version + " " + r.date; });
     EXPECT_EQ(listed, expectedListed) << "the listing's releases:\n" << metainfo;
     const auto first = metainfo.find("<release ");
     expectTheNewestNotesIn("the listing's release " + project::version,

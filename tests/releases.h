@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,12 +47,10 @@ inline std::vector<Release> releases()
 // The licence's copyright lines, each of which every package must carry.
 inline std::vector<std::string> copyrightLines()
 {
+    const std::vector<std::string> all = split(readFile(LICENSE), '\n');
     std::vector<std::string> lines;
-    for (const std::string& line : split(readFile(LICENSE), '\n')) {
-        if (line.rfind("Copyright ", 0) == 0) {
-            lines.push_back(line);
-        }
-    }
+    std::copy_if(all.begin(), all.end(), std::back_inserter(lines),
+                 [](const std::string& line) { return line.rfind("Copyright ", 0) == 0; });
     return lines;
 }
 

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# tests/doc_paths.sh, the check that the docs name only paths the repository
+# holds, on a Markdown file of this test's own: the paths the repository
+# holds pass, whether quoted, quoted with arguments or linked; a missing
+# quoted path and a broken link fail, each named with its line.
+#   doc_paths_test.sh SOURCE WORK
+set -euo pipefail
+source=$1 work=$2
+rm -rf "$work"
+mkdir -p "$work"
+cat >"$work/good.md" <<'MD'
+Run `script/test -L e2e`, read `cmake/Identity.cmake` and [the guide](guide.md#suites);
+`build/test-output/` and `tests/platforms_<name>.cpp` are not the repository's, nor is [a site](https://example.org).
+MD
+cat >"$work/bad.md" <<'MD'
+A good `script/test`.
+The icon is `packaging/game-menu.svg`.
+Read [the guide](no-such-guide.md).
+MD
+# Links are relative to the file that holds them.
+echo "# The guide" >"$work/guide.md"
+failed=0
+if ! out=$("$source/tests/doc_paths.sh" "$source" "$work/good.md" 2>&1); then
+  echo "FAIL: the paths the repository holds: $out"
+  failed=1
+else
+  echo "ok: the paths the repository holds"
+fi
+expected="$work/bad.md:2: names packaging/game-menu.svg, which the repository does not hold
+$work/bad.md:3: names $work/no-such-guide.md, which the repository does not hold"
+if out=$("$source/tests/doc_paths.sh" "$source" "$work/bad.md" 2>&1) || [[ $out != "$expected" ]]; then
+  echo "FAIL: a missing path and a broken link: expected"
+  echo "$expected"
+  echo "seen:"
+  echo "$out"
+  failed=1
+else
+  echo "ok: a missing path and a broken link"
+fi
+rm -rf "$work"
+exit "$failed"
