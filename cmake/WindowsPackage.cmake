@@ -14,7 +14,14 @@ set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${GAME_NAME}.rc PROPERTI
 
 # The readme is plain text with Windows' line endings, which Notepad wants.
 install(TARGETS ${GAME_NAME} RUNTIME DESTINATION .)
-configure_packaging(README.txt README.txt NEWLINE_STYLE CRLF)
+# configure_file keeps the line breaks of a value filled in (the notes, the
+# copyright lines) as they are: those become Windows' too.
+block()
+  foreach(text GAME_RELEASE_NOTES_TEXT GAME_COPYRIGHT)
+    string(REPLACE "\n" "\r\n" ${text} "${${text}}")
+  endforeach()
+  configure_packaging(README.txt README.txt NEWLINE_STYLE CRLF)
+endblock()
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 set(CPACK_GENERATOR ZIP NSIS)

@@ -1,15 +1,15 @@
 # The reading of the release notes (cmake/News.cmake), in script mode on
 # notes files of its own: each fault it exists to catch stops it with its
 # own message, naming the file and the line; and what it reads from a good
-# file, the AppStream releases, is what appstreamcli news-to-metainfo reads
-# from the same file.
+# file (notes plain, continued and quoted), the AppStream releases, is what
+# appstreamcli news-to-metainfo reads from the same file.
 #   cmake -DSOURCE=dir -DWORK=dir -DAPPSTREAMCLI=program -P news_test.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(identity ${WORK}/Identity.cmake)
 file(WRITE ${identity} "set(GAME_TITLE \"A Game\")\nset(GAME_VERSION 0.2.0)\n")
 
-set(good "---\nVersion: 0.2.0\nDate: 2027-01-15\nDescription:\n- Options opens a screen of its own & <more>.\n- A note continued\n  on a second line.\n---\nVersion: 0.1.0\nDate: 2026-12-22\nDescription:\n- The first.\n")
+set(good "---\nVersion: 0.2.0\nDate: 2027-01-15\nDescription:\n- Options opens a screen of its own & <more>.\n- A note continued\n  on a second line.\n- \"Fixed: the \\\"Options\\\" entry.\"\n---\nVersion: 0.1.0\nDate: 2026-12-22\nDescription:\n- The first.\n")
 set(older "---\nVersion: 0.1.0\nDate: 2026-12-22\nDescription:\n- The first.\n")
 # Each case: its name, the notes file, and what the reader must stop saying
 # (NEWS stands for the file's path).
@@ -46,7 +46,7 @@ stops(a_release_without_notes "---\nVersion: 0.2.0\nDate: 2027-01-15\nDescriptio
 stops(two_releases_without_a_separator "---\nVersion: 0.2.0\nDate: 2027-01-15\nDescription:\n- Next.\nVersion: 0.1.0\n"
       "NEWS:6: a second Version in the release 0.2.0; each release begins with ---")
 stops(a_note_that_yaml_reads_as_a_mapping "---\nVersion: 0.2.0\nDate: 2027-01-15\nDescription:\n- Fixed: the crash.\n"
-      "NEWS:5: the note \"Fixed: the crash.\" would not read as plain text in YAML")
+      "NEWS:5: the note \"Fixed: the crash.\" would not read as plain text in YAML: put it in double quotes")
 stops(a_line_of_another_form "---\nVersion: 0.2.0\nDate: 2027-01-15\nNotes: the first\n"
       "NEWS:4: \"Notes: the first\" is none of ---, Version:, Date:, Description:")
 stops(a_version_of_another_form "---\nVersion: v0.2\nDate: 2027-01-15\nDescription:\n- Next.\n"
@@ -58,7 +58,7 @@ stops(no_release "# Nothing released yet.\n"
 file(WRITE ${news} "${good}")
 execute_process(COMMAND ${CMAKE_COMMAND} -DNEWS=${news} -DIDENTITY=${identity} -P ${SOURCE}/cmake/News.cmake
                 RESULT_VARIABLE status OUTPUT_VARIABLE notes ERROR_VARIABLE errors)
-set(expected_notes "# A Game 0.2.0\n\nReleased on 2027-01-15.\n\n- Options opens a screen of its own & <more>.\n- A note continued on a second line.\n")
+set(expected_notes "# A Game 0.2.0\n\nReleased on 2027-01-15.\n\n- Options opens a screen of its own & <more>.\n- A note continued on a second line.\n- Fixed: the \"Options\" entry.\n")
 if(NOT status EQUAL 0 OR NOT notes STREQUAL expected_notes)
   string(APPEND failures "release notes: expected\n${expected_notes}seen (exit ${status})\n${notes}${errors}\n")
 endif()
