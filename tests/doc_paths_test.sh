@@ -27,7 +27,7 @@ else
   echo "ok: the paths the repository holds"
 fi
 expected="$work/bad.md:2: names packaging/game-menu.svg, which the repository does not hold
-$work/bad.md:3: names $work/no-such-guide.md, which the repository does not hold"
+$work/bad.md:3: names ${work#"$source"/}/no-such-guide.md, which the repository does not hold"
 if out=$("$source/tests/doc_paths.sh" "$source" "$work/bad.md" 2>&1) || [[ $out != "$expected" ]]; then
   echo "FAIL: a missing path and a broken link: expected"
   echo "$expected"
