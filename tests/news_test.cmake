@@ -44,7 +44,7 @@ stops(a_release_without_a_date "---\nVersion: 0.2.0\nDescription:\n- Next.\n"
 stops(a_release_without_notes "---\nVersion: 0.2.0\nDate: 2027-01-15\nDescription:\n"
       "NEWS:1: the release 0.2.0 has no notes under Description")
 stops(two_releases_without_a_separator "---\nVersion: 0.2.0\nDate: 2027-01-15\nDescription:\n- Next.\nVersion: 0.1.0\n"
-      "NEWS:6: a second Version in the release 0.2.0; each release begins with ---")
+      "NEWS:6: a second Version in the release begun at line 1; each release begins with ---")
 stops(a_note_that_yaml_reads_as_a_mapping "---\nVersion: 0.2.0\nDate: 2027-01-15\nDescription:\n- Fixed: the crash.\n"
       "NEWS:5: the note \"Fixed: the crash.\" would not read as plain text in YAML: put it in double quotes")
 stops(a_line_of_another_form "---\nVersion: 0.2.0\nDate: 2027-01-15\nNotes: the first\n"
