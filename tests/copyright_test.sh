@@ -15,12 +15,13 @@ snapshot=$("$source/script/snapshot")
 git clone --quiet --shared --no-checkout "$source" "$clone"
 git -C "$clone" checkout --quiet --detach "$snapshot"
 added="Copyright (c) 2031 A developer who made it their game"
-original=$(grep -m1 '^Copyright ' "$clone/LICENSE")
 sed -i "0,/^Copyright /s//$added\n&/" "$clone/LICENSE"
+mapfile -t lines < <(grep '^Copyright ' "$clone/LICENSE")
 name=$(cd "$clone" && cmake -P cmake/Identity.cmake | sed -n 's/^NAME=//p')
 
 failed=0
 # expect WHAT FILE LINE...: FILE, as configuring filled it, holds each LINE.
+# The lines are the clone's LICENSE's: the added one and every one before it.
 expect() {
   local what=$1 file=$2
   shift 2
@@ -44,11 +45,12 @@ configure() {
 }
 
 configure package
-expect "the Debian copyright file" "$work/package/copyright" "${added#Copyright (c) }" "${original#Copyright (c) }"
+expect "the Debian copyright file" "$work/package/copyright" "${lines[@]#Copyright (c) }"
 if [[ -n $freeglut ]]; then
   configure windows -DFreeGLUT_DIR="$freeglut/lib/cmake/FreeGLUT"
-  expect "the player's readme" "$work/windows/README.txt" "$added" "$original"
-  expect "the .exe's LegalCopyright" "$work/windows/$name.rc" "\"LegalCopyright\", \"$added; $original\""
+  expect "the player's readme" "$work/windows/README.txt" "${lines[@]}"
+  grep '"LegalCopyright"' "$work/windows/$name.rc" >"$work/legal-copyright"
+  expect "the .exe's LegalCopyright" "$work/legal-copyright" "${lines[@]}"
 fi
 rm -rf "$work"
 exit "$failed"
