@@ -123,31 +123,88 @@ TEST_F(Menu, TheWindowSearchHidesNoErrorOfTheRequestsAfterIt)
     EXPECT_NONFATAL_FAILURE(sync(), "BadWindow (invalid Window parameter) for request X_MapWindow");
 }
 
-// An error of another kind than BadWindow amid the search's own requests:
-// Xlib calls this after the search's first request, and it then asks for an
-// atom that does not exist, once.
-int deleteAnUnknownPropertyOnce(Display* dpy)
+// The kinds of X error a window search might meet amid its own requests,
+// each made by a request that needs no reply: every one but BadWindow, a
+// window that went while the search looked at it, is the desktop's to report.
+struct ErrorAmidTheSearch {
+    const char* name;
+    void (*make)(Display*, Window gone);
+    const char* recorded;  // what the error recorded says; empty: none is recorded
+};
+
+void PrintTo(const ErrorAmidTheSearch& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
+const Window unknownId = 0x7fffffff;
+
+const ErrorAmidTheSearch errorsAmidTheSearch[] = {
+    {"BadWindow", [](Display* dpy, Window gone) { XMapWindow(dpy, gone); }, ""},
+    {"BadAtom", [](Display* dpy, Window) { XDeleteProperty(dpy, DefaultRootWindow(dpy), unknownId); },
+     "BadAtom (invalid Atom parameter) for request X_DeleteProperty"},
+    {"BadDrawable",
+     [](Display* dpy, Window) {
+         XCopyArea(dpy, unknownId, DefaultRootWindow(dpy), DefaultGC(dpy, DefaultScreen(dpy)), 0, 0, 1, 1, 0, 0);
+     },
+     "BadDrawable (invalid Pixmap or Window parameter) for request X_CopyArea"},
+    {"BadMatch",
+     [](Display* dpy, Window) {
+         // A one-bit pixmap copied onto the deeper root window.
+         const Pixmap bitmap = XCreatePixmap(dpy, DefaultRootWindow(dpy), 1, 1, 1);
+         XCopyArea(dpy, bitmap, DefaultRootWindow(dpy), DefaultGC(dpy, DefaultScreen(dpy)), 0, 0, 1, 1, 0, 0);
+         XFreePixmap(dpy, bitmap);
+     },
+     "BadMatch (invalid parameter attributes) for request X_CopyArea"},
+    {"BadValue", [](Display* dpy, Window) { XCreatePixmap(dpy, DefaultRootWindow(dpy), 1, 1, 13); },
+     "BadValue (integer parameter out of range for operation) for request X_CreatePixmap"},
+    {"BadPixmap", [](Display* dpy, Window) { XFreePixmap(dpy, unknownId); },
+     "BadPixmap (invalid Pixmap parameter) for request X_FreePixmap"},
+    {"BadColor", [](Display* dpy, Window) { XFreeColormap(dpy, unknownId); },
+     "BadColor (invalid Colormap parameter) for request X_FreeColormap"},
+    {"BadFont", [](Display* dpy, Window) { XUnloadFont(dpy, unknownId); },
+     "BadFont (invalid Font parameter) for request X_CloseFont"},
+    {"BadCursor", [](Display* dpy, Window) { XFreeCursor(dpy, unknownId); },
+     "BadCursor (invalid Cursor parameter) for request X_FreeCursor"},
+};
+
+// Xlib calls this after the search's first request; it makes the row's error, once.
+const ErrorAmidTheSearch* pendingError = nullptr;
+Window pendingGone = None;
+
+int makeThePendingErrorOnce(Display* dpy)
 {
     XSetAfterFunction(dpy, nullptr);
-    XDeleteProperty(dpy, DefaultRootWindow(dpy), 0x7fffffff);
+    pendingError->make(dpy, pendingGone);
     return 0;
 }
 
-TEST_F(Menu, TheWindowSearchHidesNoOtherErrorThanBadWindowDuringIt)
+class ErrorDuringTheWindowSearch : public Menu, public ::testing::WithParamInterface<ErrorAmidTheSearch> {};
+
+TEST_P(ErrorDuringTheWindowSearch, IsHiddenOnlyWhenItIsBadWindow)
 {
     desktop = std::make_unique<Desktop>(display());
     Display* const dpy = desktop->display();
     const Window shown = shownWindow(dpy, "shown");
+    pendingGone = goneWindow(dpy);
     sync();
-    XSetAfterFunction(dpy, deleteAnUnknownPropertyOnce);
+    pendingError = &GetParam();
+    XSetAfterFunction(dpy, makeThePendingErrorOnce);
     EXPECT_EQ(desktop->waitForWindows("shown"), std::vector<Window>{shown});
+    XSetAfterFunction(dpy, nullptr);
     // Taken without a sync: what came in during the search.
     const std::vector<XError> errors = desktop->takeXErrors();
-    ASSERT_EQ(errors.size(), 1U) << "the search's BadAtom was hidden or never made";
-    EXPECT_NE(describe(errors[0]).find("BadAtom (invalid Atom parameter) for request X_DeleteProperty"),
-              std::string::npos)
-        << describe(errors[0]);
+    const std::string recorded = GetParam().recorded;
+    if (recorded.empty()) {
+        EXPECT_TRUE(errors.empty()) << "the search's " << GetParam().name << " was recorded: " << describe(errors[0]);
+    } else {
+        ASSERT_EQ(errors.size(), 1U) << "the search's " << GetParam().name << " was hidden or never made";
+        EXPECT_NE(describe(errors[0]).find(recorded), std::string::npos) << describe(errors[0]);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ErrorDuringTheWindowSearch, ::testing::ValuesIn(errorsAmidTheSearch),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Menu, AWindowOfAnotherTitleEndsTheProgramsWindowSearchAtOnceNamingBoth)
 {

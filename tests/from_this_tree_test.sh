@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The stale-artifact check (from_this_tree.sh) on a repository of this test's
 # own, with script/snapshot copied in: an artifact recorded from the tree as it
-# stands passes; one recorded before a change to a source, committed or not,
-# fails naming the file; a change only to tests, harness, benchmark or docs,
+# stands passes; one recorded before a change, committed or not, to any kind
+# of file an artifact is built from (the program, a packaging template, a
+# CMake module, the root CMakeLists.txt, the presets, the licence, the notes,
+# a script that builds one) fails naming the file; a change only to tests,
+# harness, benchmark or docs,
 # which no artifact is built from, passes; a missing record, or one naming a
 # commit the repository does not hold, fails.
 #   from_this_tree_test.sh SOURCE WORK
@@ -16,11 +19,14 @@ cp "$source/script/snapshot" "$repo/script/"
 cd "$repo"
 export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.org GIT_COMMITTER_NAME=test GIT_COMMITTER_EMAIL=test@example.org
 git init --quiet
-# A source, a script that builds an artifact, and a file of each part no artifact is built from.
+# A file of each kind an artifact is built from, and of each part no artifact is built from.
 unbuilt=(tests/a_test.cpp harness/fixture.h bench/bench.cpp docs/screenshot.png docs/guide.md README.md .ci/run
   script/test script/lint script/lint-workflows script/bench script/run script/xclient script/release
   .github/workflows/test.yml)
-for file in main.cpp NEWS script/package "${unbuilt[@]}"; do
+# Every kind of file an artifact is built from.
+built=(main.cpp packaging/README.txt.in cmake/Packaging.cmake CMakeLists.txt CMakePresets.json LICENSE NEWS
+  script/package)
+for file in "${built[@]}" "${unbuilt[@]}"; do
   mkdir -p "$(dirname "$file")"
   echo "the first $file" >"$file"
 done
@@ -55,11 +61,11 @@ unrecord() { rm "$record"; }
 foreign() { echo 0123456789abcdef0123456789abcdef01234567 >"$record"; }
 
 expect "the tree as recorded" pass "whose sources are the tree's under test" true
-expect "a source changed, uncommitted" fail "they differ in main.cpp" edit main.cpp
+for file in "${built[@]}"; do
+  expect "$file changed, uncommitted" fail "they differ in $file" edit "$file"
+done
 expect "a source changed and committed" fail "they differ in main.cpp" commit main.cpp
 expect "a new source, uncommitted" fail "they differ in added.cpp" edit added.cpp
-expect "a script that builds an artifact changed" fail "they differ in script/package" edit script/package
-expect "the release notes changed" fail "they differ in NEWS" edit NEWS
 for file in "${unbuilt[@]}"; do
   expect "$file changed" pass "whose sources are the tree's under test" edit "$file"
 done

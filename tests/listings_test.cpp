@@ -6,6 +6,7 @@
 
 #include <gtest/gtest-spi.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -57,13 +58,18 @@ TEST(ListingsCheck, FailsEachWrongListingWithItsOwnMessage)
     ASSERT_GE(menuEntries.size(), 2U);
     std::vector<std::string> leftOut = menuEntries;
     leftOut.pop_back();
+    // An entry the table does not hold, whatever entries it holds.
+    std::string extra = menuEntries.back() + " Again";
+    while (std::find(menuEntries.begin(), menuEntries.end(), extra) != menuEntries.end()) {
+        extra += " Again";
+    }
     std::vector<std::string> added = menuEntries;
-    added.emplace_back("Quit");
+    added.push_back(extra);
     std::vector<std::string> reordered = menuEntries;
     std::swap(reordered[0], reordered[1]);
     const WrongListing cases[] = {
         {"an entry left out", leftOut, "README.txt leaves out the menu's entry \"" + menuEntries.back() + "\""},
-        {"an entry added", added, "README.txt names the entry \"Quit\", which the menu does not have"},
+        {"an entry added", added, "README.txt names the entry \"" + extra + "\", which the menu does not have"},
         {"another order", reordered, "README.txt names the entries in another order than the menu's"},
         {"no entries", {}, "README.txt does not name the menu's entries"},
     };

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The build's own guards, each tripped by the input it exists for and
+# required to say so: row_fields (cmake/Rows.cmake) on a row with too few and
+# too many fields, test_setting (cmake/TestSettings.cmake) on one setting given
+# two values, each in a small project configured in WORK; and script/lib.sh's
+# artifact on a step whose artifact is missing, and quietly on a failing step.
+#   build_guards_test.sh SOURCE WORK
+set -euo pipefail
+source=$1 work=$2
+rm -rf "$work"
+mkdir -p "$work"
+
+failed=0
+# outcome WHAT pass|fail SEEN COMMAND...
+outcome() {
+  local what=$1 expected=$2 seen=$3
+  shift 3
+  local out status=0
+  out=$("$@" 2>&1) || status=$?
+  # CMake wraps its messages at spaces.
+  if { [[ $expected == pass ]] && [[ $status -ne 0 ]]; } || { [[ $expected == fail ]] && [[ $status -eq 0 ]]; } ||
+    [[ $(tr '\n' ' ' <<<"$out" | tr -s ' ') != *"$seen"* ]]; then
+    echo "FAIL: $what: expected to $expected saying \"$seen\"; exited $status saying:"
+    echo "$out"
+    failed=1
+  else
+    echo "ok: $what"
+  fi
+}
+# A project of its own in WORK/NAME, its CMakeLists.txt these lines.
+project_of() {
+  local name=$1
+  shift
+  mkdir -p "$work/$name"
+  printf 'cmake_minimum_required(VERSION 3.25)\nproject(guard LANGUAGES NONE)\nlist(APPEND CMAKE_MODULE_PATH %s/cmake)\n' \
+    "$source" >"$work/$name/CMakeLists.txt"
+  printf '%s\n' "$@" >>"$work/$name/CMakeLists.txt"
+  echo cmake -S "$work/$name" -B "$work/$name/build"
+}
+
+outcome "row_fields on a row of as many fields as named" pass "first=a second=b" \
+  $(project_of rows 'include(Rows)' 'row_fields("a|b" first second)' 'message(STATUS "first=${first} second=${second}")')
+outcome "row_fields on a row with a field too few" fail 'row_fields: "a|b" has 2 fields, not 3 (first;second;third)' \
+  $(project_of too_few 'include(Rows)' 'row_fields("a|b" first second third)')
+outcome "row_fields on a row with a field too many" fail 'row_fields: "a|b|c" has 3 fields, not 2 (first;second)' \
+  $(project_of too_many 'include(Rows)' 'row_fields("a|b|c" first second)')
+outcome "test_setting given one value twice" pass "Generating done" \
+  $(project_of same 'include(TestSettings)' 'test_setting(TOOL /usr/bin/a)' 'test_setting(TOOL /usr/bin/a)')
+outcome "test_setting given two values" fail 'test_setting(TOOL): set to "/usr/bin/a" already, not "/usr/bin/b"' \
+  $(project_of two 'include(TestSettings)' 'test_setting(TOOL /usr/bin/a)' 'test_setting(TOOL /usr/bin/b)')
+
+# script/lib.sh's steps, in a shell of their own.
+lib() { bash -c "set -euo pipefail; cd '$source'; source script/lib.sh; $1"; }
+touch "$work/made.deb"
+outcome "artifact of a step that made it" pass "package: $work/made.deb" lib "artifact package '$work/made.deb'"
+outcome "artifact of a step that did not" fail "package: expected $work/missing.deb, which the build did not make" \
+  lib "artifact package '$work/missing.deb'; echo still running"
+outcome "quietly on a failing step shows its log and stops" fail "the step's words" \
+  lib "quietly '$work/step.log' sh -c 'echo \"the step'\"'\"'s words\"; exit 3'; echo still running"
+[[ $(lib "artifact package '$work/missing.deb'; echo still running" 2>&1) != *"still running"* ]] ||
+  { echo "FAIL: artifact let the script go on"; failed=1; }
+rm -rf "$work"
+exit "$failed"
