@@ -78,4 +78,45 @@ done
 expect "another architecture's copy, a half-installed package, a missing named copy" \
   "bootstrap: missing libglut-dev xvfb libgl-dev:arm64
 exit 1" "${planted[@]}"
+# With another apt at work, bootstrap waits for it, saying for what, and then
+# installs: a package the database lacks, installed on this machine already,
+# so that apt has nothing to do but wait. Root's, as apt is.
+if [[ $EUID -eq 0 ]]; then
+  without_make=()
+  for line in "${all[@]}"; do
+    [[ $line == "make $native "* ]] || without_make+=("$line")
+  done
+  database "$work/db" "${without_make[@]}"
+  coproc holder {
+    exec python3 -c 'import fcntl, sys
+lock = open("/var/lib/dpkg/lock-frontend", "w")
+fcntl.lockf(lock, fcntl.LOCK_EX)
+print("held", flush=True)
+sys.stdin.read()' 2>/dev/null
+  }
+  holder_pid=$holder_PID
+  read -r -t 30 held <&"${holder[0]}" || true
+  exec {out}< <(DPKG_ADMINDIR=$work/db timeout 120 "$source/script/bootstrap" 2>&1; echo "exit $?")
+  seen=""
+  while read -r -t 60 line <&"$out"; do
+    seen+="$line"$'\n'
+    [[ $line != "bootstrap: Waiting for cache lock"* ]] || break
+  done
+  # Let go of the lock: bootstrap's apt may go on.
+  kill "$holder_pid"
+  while read -r -t 120 line <&"$out"; do
+    seen+="$line"$'\n'
+  done
+  wait "$holder_pid" || true
+  if [[ $held != held || $seen != *"bootstrap: Waiting for cache lock: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process $holder_pid (python3)"* ||
+    $seen != *"exit 0"* ]]; then
+    echo "FAIL: another apt at work: expected bootstrap to wait for it, saying so, then exit 0; it said:"
+    echo "$seen"
+    failed=1
+  else
+    echo "ok: another apt at work: bootstrap waited for it, saying so"
+  fi
+else
+  echo "skipped: another apt at work (waiting for its lock needs root)"
+fi
 exit $failed
