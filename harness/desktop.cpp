@@ -346,6 +346,21 @@ void Desktop::waitForEvent(Window w, int type, milliseconds timeout)
     }
 }
 
+bool Desktop::waitForWindowGone(Window w, milliseconds timeout)
+{
+    const Deadline until(timeout);
+    for (;;) {
+        XEvent ev;
+        if (XCheckTypedWindowEvent(dpy_, w, DestroyNotify, &ev)) {
+            return true;
+        }
+        if (!waitReadable(ConnectionNumber(dpy_), until)) {
+            return false;
+        }
+        XEventsQueued(dpy_, QueuedAfterReading);
+    }
+}
+
 void Desktop::move(Window w, int x, int y)
 {
     const XWindowAttributes a = attributes(w);

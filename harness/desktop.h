@@ -109,6 +109,9 @@ public:
     void unmapAndMap(Window w);
     void coverAndUncover(Window w);
     void close(Window w);  // WM_DELETE_WINDOW, as a window manager sends it
+    // Whether the window's end (DestroyNotify: its client destroyed it or
+    // went) came within the timeout; watch(w) first.
+    [[nodiscard]] bool waitForWindowGone(Window w, milliseconds timeout);
 
     // Input, through XTest, as if from real devices.
     void pointerTo(int x, int y);

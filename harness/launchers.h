@@ -13,13 +13,21 @@ namespace menu {
 
 using namespace harness;
 
-#ifndef GAME_MENU_SANITIZED
 // How soon the program must end once asked to.
 constexpr milliseconds exitLimit{1000};
+
+#ifndef GAME_MENU_SANITIZED
+constexpr bool sanitizedProgram = false;
 #else
-// LeakSanitizer scans the whole heap before a sanitized process may end.
-constexpr milliseconds exitLimit{2000};
+// The program under test is built with the sanitizers (preset sanitize).
+constexpr bool sanitizedProgram = true;
 #endif
+// A sanitized process's end waits for LeakSanitizer, which symbolizes the
+// driver's leaked stacks at exit: work that is not the program's, and that
+// load stretches. Its close is timed to its window's end on the X server, the
+// program's own part; the process need only end within this hang limit,
+// which no load reaches.
+constexpr milliseconds sanitizedExitTimeout{30000};
 
 // How the program is started: natively (the defaults), or under a tool.
 struct Launcher {
@@ -30,7 +38,10 @@ struct Launcher {
     // before that frame is its last: the toolkit may answer one request with
     // a stale frame and then the right one, a few milliseconds apart.
     milliseconds quietGap = milliseconds(500);
-    milliseconds exitTimeout = 2 * exitLimit;
+    milliseconds exitTimeout = sanitizedProgram ? sanitizedExitTimeout : 2 * exitLimit;
+    // What a close is timed to: the process's end, or for a sanitized
+    // program its window's end on the X server (sanitizedExitTimeout).
+    bool timedToExit = !sanitizedProgram;
 };
 
 // Under qemu's user-mode emulation of another architecture (the program of
@@ -53,6 +64,7 @@ inline Launcher underQemu(const std::string& emulator)
     qemu.frameTimeout = milliseconds(20000);
     qemu.quietGap = milliseconds(3000);
     qemu.exitTimeout = milliseconds(10000);
+    qemu.timedToExit = true;  // a package's program, never sanitized
     return qemu;
 }
 
@@ -70,6 +82,7 @@ inline Launcher underWine()
     wine.startTimeout = milliseconds(30000);
     wine.quietGap = milliseconds(2000);
     wine.exitTimeout = milliseconds(10000);
+    wine.timedToExit = true;  // the Windows program, never sanitized
     return wine;
 }
 

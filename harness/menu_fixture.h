@@ -206,16 +206,22 @@ protected:
                           "resize-to-" + std::to_string(width) + "x" + std::to_string(height), mainMenu, here);
     }
 
-    // Closes the window as a window manager does; the program must then leave
-    // quietly with status 0, having printed and written nothing. Returns how
-    // long it took to end.
+    // Closes the window as a window manager does; the window must then go and
+    // the program leave quietly with status 0, having printed and written
+    // nothing. Returns how long it took to end, or for a sanitized program
+    // for its window to go (closeTimedTo).
     milliseconds closeAndExpectCleanExit(Here here = Here())
     {
         ended = true;
         const auto closed = Clock::now();
         desktop->close(window);
+        const bool gone = desktop->waitForWindowGone(window, launcher.exitTimeout);
+        const auto windowGone = std::chrono::duration_cast<milliseconds>(Clock::now() - closed);
         const auto status = program->waitExit(launcher.exitTimeout);
-        const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - closed);
+        const auto exited = std::chrono::duration_cast<milliseconds>(Clock::now() - closed);
+        if (!gone && status) {
+            ADD_FAILURE_AT(here.file, here.line) << "the program ended, but its window stayed on the X server";
+        }
         if (!status) {
             ADD_FAILURE_AT(here.file, here.line) << "still running " << launcher.exitTimeout.count()
                                                  << " ms after its window was closed; " << floorsClose();
@@ -229,7 +235,14 @@ protected:
         if (!program->filesCreated().empty()) {
             ADD_FAILURE_AT(here.file, here.line) << "created " << program->filesCreated().front();
         }
-        return took;
+        return launcher.timedToExit ? exited : windowGone;
+    }
+
+    // What closeAndExpectCleanExit's time is to, for a missed limit's message.
+    std::string closeTimedTo() const
+    {
+        return launcher.timedToExit ? "exit" : "its window's end on the X server (the sanitized process then ends "
+                                               "within its hang limit)";
     }
 
     // How long the floor takes to close on the test's display server now

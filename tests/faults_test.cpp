@@ -32,8 +32,11 @@ TEST_F(Menu, EndsPromptlyWhenTheXServerGoesAway)
     const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - lost);
     ASSERT_TRUE(status) << "still running " << launcher.exitTimeout.count() << " ms after the X server went away; "
                         << floorsEndOnItsLostServer();
-    EXPECT_LT(took.count(), exitLimit.count())
-        << "ms from the X server's end to the program's; " << floorsEndOnItsLostServer();
+    // A sanitized program's end waits for LeakSanitizer: timed only by the hang limit.
+    if (launcher.timedToExit) {
+        EXPECT_LT(took.count(), exitLimit.count())
+            << "ms from the X server's end to the program's; " << floorsEndOnItsLostServer();
+    }
     EXPECT_TRUE(WIFEXITED(*status)) << describeStatus(*status);
     EXPECT_NE(WEXITSTATUS(*status), 0) << "a lost display reported as success";
     EXPECT_NE(program->stderrText().find("X connection to " + display + " broken"), std::string::npos)

@@ -94,7 +94,8 @@ TEST_P(OnPlatform, ClosingTheWindowEndsTheProcessWithStatus0)
 {
     start();
     const milliseconds took = closeAndExpectCleanExit();
-    EXPECT_LT(took.count(), GetParam().exitLimit.count()) << "ms from WM_DELETE_WINDOW to exit; " << floorsClose();
+    EXPECT_LT(took.count(), GetParam().exitLimit.count())
+        << "ms from WM_DELETE_WINDOW to " << closeTimedTo() << "; " << floorsClose();
 }
 
 // Xwayland starts with the first X connection, the font reference's.
