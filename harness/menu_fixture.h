@@ -241,8 +241,9 @@ protected:
     // What closeAndExpectCleanExit's time is to, for a missed limit's message.
     std::string closeTimedTo() const
     {
-        return launcher.timedToExit ? "exit" : "its window's end on the X server (the sanitized process then ends "
-                                               "within its hang limit)";
+        return launcher.timedToExit ? "exit"
+                                    : "its window's end on the X server (the sanitized process then ends "
+                                      "within its hang limit)";
     }
 
     // How long the floor takes to close on the test's display server now

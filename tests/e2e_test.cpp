@@ -242,8 +242,8 @@ TEST_F(Menu, ClosingTheWindowEndsTheProcessPromptlyWithStatus0)
 {
     start();
     const milliseconds took = closeAndExpectCleanExit();
-    EXPECT_LT(took.count(), exitLimit.count()) << "ms from WM_DELETE_WINDOW to " << closeTimedTo() << "; "
-                                               << floorsClose();
+    EXPECT_LT(took.count(), exitLimit.count())
+        << "ms from WM_DELETE_WINDOW to " << closeTimedTo() << "; " << floorsClose();
 }
 
 TEST_F(Menu, LeavesTheWindowsPlaceToTheWindowManager)
