@@ -1,6 +1,8 @@
 // A Wine prefix of the test's own, new for each test so that Wine's first
 // start is part of it, made under the build folder on the test's X display
 // and removed, with every Wine process in it ended, when the test is done.
+// A prefix that cannot be made ends the test at once (an exception), saying
+// so and what wineboot printed: the program never ran.
 #pragma once
 
 #include "menu_fixture.h"
@@ -9,6 +11,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,16 +22,34 @@ namespace menu {
 
 class WinePrefix {
 public:
-    explicit WinePrefix(std::string display)
+    // Quiet, and without the Mono, Gecko and menu-builder helpers a new prefix
+    // would set up; a test of the prefix itself may disable others.
+    explicit WinePrefix(std::string display, const std::string& disabledDlls = "mscoree,mshtml,winemenubuilder.exe")
         : path_(std::filesystem::path(WINE_PREFIXES_DIR) / (testName() + "-" + std::to_string(getpid()))),
-          // Quiet, and without the Mono, Gecko and menu-builder helpers a new prefix would set up.
-          environment_{"WINEPREFIX=" + path_.string(), "WINEDEBUG=-all",
-                       "WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d"},
+          environment_{"WINEPREFIX=" + path_.string(), "WINEDEBUG=-all", "WINEDLLOVERRIDES=" + disabledDlls + "=d"},
           display_(std::move(display))
     {
         std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_.parent_path());
-        run({"wineboot", "--init"}, milliseconds(60000));
+        std::filesystem::create_directories(path_);
+        // The prefix's wineserver first, alone: every Wine process of the
+        // prefix, wineboot's helpers among them, then finds it up, and none
+        // races another to start one.
+        Process server({WINESERVER, "--persistent"}, environment_);
+        const auto started = server.waitExit(milliseconds(20000));
+        if (!started || !exitedWith0(*started)) {
+            throw std::runtime_error("the Wine prefix " + path_.string() +
+                                     " could not be made, so the program never ran: its wineserver " +
+                                     server.describe());
+        }
+        std::vector<std::string> env = environment_;
+        env.push_back("DISPLAY=" + display_);
+        Process boot({WINE, "wineboot", "--init"}, env);
+        const auto booted = boot.waitExit(milliseconds(60000));
+        if (!booted || !exitedWith0(*booted)) {
+            throw std::runtime_error("the Wine prefix " + path_.string() +
+                                     " could not be made, so the program never ran: wineboot --init " +
+                                     boot.describe());
+        }
     }
 
     ~WinePrefix()
@@ -35,6 +58,13 @@ public:
         Process server({WINESERVER, "--kill"}, environment_);
         EXPECT_TRUE(server.waitExit(milliseconds(20000))) << "wineserver --kill did not return";
         waitForAllToEnd();
+        // Debian's wineserver keeps its socket in a folder of its own in /tmp,
+        // which the prefix names (its file wineserver) and the server leaves.
+        std::ifstream named(path_ / "wineserver");
+        std::string folder;
+        if (std::getline(named, folder) && std::regex_match(folder, std::regex("wine-[A-Za-z0-9]+"))) {
+            std::filesystem::remove_all(std::filesystem::temp_directory_path() / folder);
+        }
         std::filesystem::remove_all(path_);
     }
 

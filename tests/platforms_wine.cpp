@@ -49,6 +49,24 @@ protected:
     }
 };
 
+// A prefix Wine cannot make (here: kernel32.dll disabled, as it failed once
+// under load) ends the test at once, naming the prefix and what wineboot
+// said, before any program runs.
+TEST_F(WindowsPackage, APrefixThatCannotBeMadeEndsTheTestAtOnceSayingSo)
+{
+    Xvfb server;
+    const auto started = Clock::now();
+    try {
+        const WinePrefix prefix(server.display(), "kernel32");
+        ADD_FAILURE() << "a prefix was made without kernel32.dll";
+    } catch (const std::runtime_error& e) {
+        const std::string said = e.what();
+        EXPECT_NE(said.find("could not be made, so the program never ran: wineboot --init"), std::string::npos) << said;
+        EXPECT_NE(said.find("could not load kernel32.dll"), std::string::npos) << said;
+    }
+    EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - started).count(), 20000) << "not at once";
+}
+
 TEST_F(WindowsPackage, HoldsTheProgramItsReadmeAndLicence)
 {
     const fs::path folder = unpackedProgram().parent_path();
