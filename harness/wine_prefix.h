@@ -30,17 +30,7 @@ public:
           display_(std::move(display))
     {
         std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-        // The prefix's wineserver first, alone: every Wine process of the
-        // prefix, wineboot's helpers among them, then finds it up, and none
-        // races another to start one.
-        Process server({WINESERVER, "--persistent"}, environment_);
-        const auto started = server.waitExit(milliseconds(20000));
-        if (!started || !exitedWith0(*started)) {
-            throw std::runtime_error("the Wine prefix " + path_.string() +
-                                     " could not be made, so the program never ran: its wineserver " +
-                                     server.describe());
-        }
+        std::filesystem::create_directories(path_.parent_path());
         std::vector<std::string> env = environment_;
         env.push_back("DISPLAY=" + display_);
         Process boot({WINE, "wineboot", "--init"}, env);
