@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -52,7 +52,9 @@ public:
         // which the prefix names (its file wineserver) and the server leaves.
         std::ifstream named(path_ / "wineserver");
         std::string folder;
-        if (std::getline(named, folder) && std::regex_match(folder, std::regex("wine-[A-Za-z0-9]+"))) {
+        const auto plain = [](unsigned char c) { return std::isalnum(c) != 0; };
+        if (std::getline(named, folder) && folder.rfind("wine-", 0) == 0 && folder.size() > 5 &&
+            std::all_of(folder.begin() + 5, folder.end(), plain)) {
             std::filesystem::remove_all(std::filesystem::temp_directory_path() / folder);
         }
         std::filesystem::remove_all(path_);
