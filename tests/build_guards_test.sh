@@ -10,23 +10,7 @@ source=$1 work=$2
 rm -rf "$work"
 mkdir -p "$work"
 
-failed=0
-# outcome WHAT pass|fail SEEN COMMAND...
-outcome() {
-  local what=$1 expected=$2 seen=$3
-  shift 3
-  local out status=0
-  out=$("$@" 2>&1) || status=$?
-  # CMake wraps its messages at spaces.
-  if { [[ $expected == pass ]] && [[ $status -ne 0 ]]; } || { [[ $expected == fail ]] && [[ $status -eq 0 ]]; } ||
-    [[ $(tr '\n' ' ' <<<"$out" | tr -s ' ') != *"$seen"* ]]; then
-    echo "FAIL: $what: expected to $expected saying \"$seen\"; exited $status saying:"
-    echo "$out"
-    failed=1
-  else
-    echo "ok: $what"
-  fi
-}
+source "$source/tests/outcome.sh"
 # A project of its own in WORK/NAME, its CMakeLists.txt these lines.
 project_of() {
   local name=$1
