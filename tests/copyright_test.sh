@@ -11,9 +11,8 @@ source=$1 work=$2 freeglut=${3:-}
 
 rm -rf "$work"
 clone=$work/clone
-snapshot=$("$source/script/snapshot")
-git clone --quiet --shared --no-checkout "$source" "$clone"
-git -C "$clone" checkout --quiet --detach "$snapshot"
+source "$source/tests/clone.sh"
+clone_work_tree "$source" "$clone"
 added="Copyright (c) 2031 A developer who made it their game"
 sed -i "0,/^Copyright /s//$added\n&/" "$clone/LICENSE"
 mapfile -t lines < <(grep '^Copyright ' "$clone/LICENSE")

@@ -59,11 +59,11 @@ if(GIT_EXECUTABLE AND DPKG_EXECUTABLE AND DPKG_DEB_EXECUTABLE AND DPKG_QUERY_EXE
   # What the package holds, relative to /usr (cmake/DebianPackage.cmake).
   test_setting(PACKAGE_FILES ${package_bindir}/${GAME_NAME} ${GAME_DATA_FILES} ${GAME_DEBIAN_FILES})
   target_link_libraries(package-test PRIVATE PkgConfig::GNOME_MENU)
-  # An upgrade with apt from an older version: the same tree configured with a
-  # lower version and notes of that version alone.
+  # An upgrade with apt from an older version: this tree at a lower version
+  # and notes of that version alone.
   set(older_package ${CMAKE_CURRENT_BINARY_DIR}/older-package)
   add_test(NAME packaging.older_package_builds
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/older_package.sh ${PROJECT_SOURCE_DIR} ${older_package} 0.0.1)
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/older_version.sh ${PROJECT_SOURCE_DIR} ${older_package} ${older_version} package)
   set_tests_properties(packaging.older_package_builds PROPERTIES LABELS package TIMEOUT 120
                                                                 FIXTURES_SETUP older-package)
   add_test(NAME packaging.upgrades_over_the_older_version_with_apt

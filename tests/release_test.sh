@@ -15,9 +15,9 @@ unset RELEASE_TAG RELEASE_SIGNING_KEY
 
 rm -rf "$work"
 clone=$work/clone
-snapshot=$("$source/script/snapshot")
-git clone --quiet --shared --no-checkout "$source" "$clone"
-git -C "$clone" checkout --quiet --detach "$snapshot"
+source "$source/tests/clone.sh"
+clone_work_tree "$source" "$clone"
+snapshot=$(git -C "$clone" rev-parse HEAD)
 export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.org GIT_COMMITTER_NAME=test GIT_COMMITTER_EMAIL=test@example.org
 cd "$clone"
 version=$(cmake -P cmake/Identity.cmake | sed -n 's/^VERSION=//p')

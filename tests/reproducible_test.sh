@@ -19,13 +19,12 @@ shift 3
 read -ra command <<<"$script"
 
 rm -rf "$work"
+source "$source/tests/clone.sh"
 snapshot=$("$source/script/snapshot")
 echo "reproducible: $("$source/script/snapshot" --describe "$snapshot")"
 clones=("$work/first" "$work/a/longer/path/to/the/second")
 for clone in "${clones[@]}"; do
-  # Shared, so that a snapshot no branch holds can be checked out.
-  git clone --quiet --shared --no-checkout "$source" "$clone"
-  git -C "$clone" checkout --quiet --detach "$snapshot"
+  clone_work_tree "$source" "$clone"
   for folder in "${reuse[@]}"; do
     mkdir -p "$(dirname "$clone/$folder")"
     cp -a "$source/$folder" "$clone/$folder"

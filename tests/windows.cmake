@@ -13,6 +13,7 @@ foreach(tool WINE64 WINESERVER MINGW_OBJDUMP WRESTOOL)
   set(${tool}_EXECUTABLE_TESTED "")
 endforeach()
 set(windows_package_dir "")
+set(windows_freeglut "")  # the static freeglut script/windows built, for builds of the tree's copies
 if(GAME_MENU_WINDOWS_ZIP AND NOT GAME_MENU_SANITIZE)
   find_program(WINE64_EXECUTABLE wine64 PATHS /usr/lib/wine)
   find_program(WINESERVER_EXECUTABLE wineserver PATHS /usr/lib/wine)
@@ -31,6 +32,7 @@ if(GAME_MENU_WINDOWS_ZIP AND NOT GAME_MENU_SANITIZE)
     message(FATAL_ERROR "Not found for the Windows tests: ${missing}.")
   endif()
   set(windows_package_dir ${CMAKE_CURRENT_BINARY_DIR}/windows-package)
+  set(windows_freeglut ${PROJECT_SOURCE_DIR}/build-windows/freeglut)
 
   # The zip and the installer come from the tree under test, or the tests of them fail at once.
   get_filename_component(zip_dir ${GAME_MENU_WINDOWS_ZIP} DIRECTORY)
@@ -48,17 +50,17 @@ if(GAME_MENU_WINDOWS_ZIP AND NOT GAME_MENU_SANITIZE)
 
   if(GAME_MENU_WINDOWS_INSTALLER)
     # The installer, silently installed and uninstalled, over itself and over an
-    # older version: the same tree configured with a lower version number.
-    set(older_version 0.0.1)
+    # older version: this tree at a lower version (tests/older_version.sh).
     set(older ${CMAKE_CURRENT_BINARY_DIR}/older-windows)
     add_test(NAME windows.older_installer_builds
-             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/older_installer.sh ${PROJECT_SOURCE_DIR} ${older} ${older_version})
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/older_version.sh ${PROJECT_SOURCE_DIR} ${older} ${older_version} windows
+                     ${windows_freeglut})
     set_tests_properties(windows.older_installer_builds PROPERTIES LABELS installer TIMEOUT 120 FIXTURES_SETUP windows-installers)
     harness_test(NAME installer-test LABEL installer TIMEOUT 120 SOURCES installer_test.cpp PROPERTIES FIXTURES_REQUIRED windows-installers)
     test_setting(INSTALLER ${GAME_MENU_WINDOWS_INSTALLER})
     test_setting(LNKINFO ${LNKINFO_EXECUTABLE})
     test_setting(GAME_MENU_ICON ${PROJECT_SOURCE_DIR}/packaging/icon.ico)
-    test_setting(OLDER_PACKAGE_DIR ${older}/package)
+    test_setting(OLDER_PACKAGE_DIR ${older}/clone/build-windows/package)
     test_setting(OLDER_VERSION ${older_version})
 
     # The zip and the installer as script/windows makes them, from two clones of

@@ -1,0 +1,10 @@
+# Sourced by the tests that build or release from a copy of the work tree.
+# A clone of SOURCE at CLONE, checked out at the commit of SOURCE's work tree
+# as it stands (script/snapshot: uncommitted changes included), detached;
+# shared, so that a commit no branch holds can be checked out.
+#   clone_work_tree SOURCE CLONE
+clone_work_tree() {
+  local source=$1 clone=$2
+  git clone --quiet --shared --no-checkout "$source" "$clone"
+  git -C "$clone" checkout --quiet --detach "$("$source/script/snapshot")"
+}
