@@ -22,7 +22,7 @@ export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.org GIT_COMMITTER_NAME
 cd "$clone"
 version=$(cmake -P cmake/Identity.cmake | sed -n 's/^VERSION=//p')
 
-failed=0
+source "$source/tests/outcome.sh"
 # expect WHAT SEEN CHANGE...: after CHANGE, on the commit as checked out,
 # script/release fails saying SEEN.
 expect() {
@@ -32,16 +32,7 @@ expect() {
   git clean --quiet -fdx
   git tag -d "v$version" >/dev/null 2>&1 || true
   "$@"
-  local out status=0
-  out=$(script/release </dev/null 2>&1) || status=$?
-  # CMake's messages wrap at spaces.
-  if [[ $status -eq 0 || $(tr '\n' ' ' <<<"$out" | tr -s ' ') != *"$seen"* ]]; then
-    echo "FAIL: $what: expected script/release to refuse saying \"$seen\"; it exited $status saying:"
-    echo "$out"
-    failed=1
-  else
-    echo "ok: $what"
-  fi
+  outcome "$what" fail "$seen" script/release
 }
 uncommitted() { echo "// changed" >>main.cpp; }
 unnoted() {
@@ -68,48 +59,27 @@ folder=$work/release
 mkdir -p "$folder"
 echo "a package" >"$folder/a_1.0-1_amd64.deb"
 echo "the notes" >"$folder/RELEASE-NOTES.md"
-check() {
-  local what=$1
-  shift
-  if "$@" >"$work/check.log" 2>&1; then
-    echo "ok: $what"
-  else
-    echo "FAIL: $what:"
-    cat "$work/check.log"
-    failed=1
-  fi
-}
-refuses() {
-  local what=$1
-  shift
-  if "$@" >"$work/check.log" 2>&1; then
-    echo "FAIL: $what: accepted"
-    failed=1
-  else
-    echo "ok: $what"
-  fi
-}
 unset RELEASE_SIGNING_KEY
 write_sums "$folder" >/dev/null
-check "sha256sum -c accepts SHA256SUMS" sh -c "cd '$folder' && sha256sum -c --strict SHA256SUMS"
-check "SHA256SUMS names every other file" \
+outcome "sha256sum -c accepts SHA256SUMS" pass "" sh -c "cd '$folder' && sha256sum -c --strict SHA256SUMS"
+outcome "SHA256SUMS names every other file" pass "" \
   sh -c "cd '$folder' && test \"\$(cut -c67- SHA256SUMS | paste -sd ' ')\" = 'RELEASE-NOTES.md a_1.0-1_amd64.deb'"
-refuses "nothing is signed with no key named" test -e "$folder/SHA256SUMS.asc"
+outcome "nothing is signed with no key named" fail "" test -e "$folder/SHA256SUMS.asc"
 
 GNUPGHOME=$(mktemp -d)
 export GNUPGHOME
 trap 'gpgconf --kill gpg-agent 2>/dev/null || true; rm -rf "$GNUPGHOME"' EXIT
 gpg --batch --passphrase '' --quick-gen-key "Release test <release-test@example.org>" ed25519 sign never \
   >"$work/gpg.log" 2>&1 || { cat "$work/gpg.log"; exit 1; }
-RELEASE_SIGNING_KEY=$(gpg --batch --with-colons --list-secret-keys | awk -F: '$1 == "fpr" { print $10; exit }')
-gpg --batch --export "$RELEASE_SIGNING_KEY" >"$work/key.gpg"
+RELEASE_SIGNING_KEY=$(gpg --batch --quiet --with-colons --list-secret-keys | awk -F: '$1 == "fpr" { print $10; exit }')
+gpg --batch --quiet --export "$RELEASE_SIGNING_KEY" >"$work/key.gpg"
 RELEASE_SIGNING_KEY=$RELEASE_SIGNING_KEY write_sums "$folder" >/dev/null
-check "gpgv accepts SHA256SUMS.asc" gpgv --keyring "$work/key.gpg" "$folder/SHA256SUMS.asc" "$folder/SHA256SUMS"
-check "the signed SHA256SUMS still checks" sh -c "cd '$folder' && sha256sum -c --strict SHA256SUMS"
+outcome "gpgv accepts SHA256SUMS.asc" pass "" gpgv --keyring "$work/key.gpg" "$folder/SHA256SUMS.asc" "$folder/SHA256SUMS"
+outcome "the signed SHA256SUMS still checks" pass "" sh -c "cd '$folder' && sha256sum -c --strict SHA256SUMS"
 echo "changed" >>"$folder/a_1.0-1_amd64.deb"
-refuses "sha256sum -c catches a changed file" sh -c "cd '$folder' && sha256sum -c --strict SHA256SUMS"
+outcome "sha256sum -c catches a changed file" fail "" sh -c "cd '$folder' && sha256sum -c --strict SHA256SUMS"
 echo "0000" >>"$folder/SHA256SUMS"
-refuses "gpgv catches a changed SHA256SUMS" gpgv --keyring "$work/key.gpg" "$folder/SHA256SUMS.asc" "$folder/SHA256SUMS"
+outcome "gpgv catches a changed SHA256SUMS" fail "" gpgv --keyring "$work/key.gpg" "$folder/SHA256SUMS.asc" "$folder/SHA256SUMS"
 
 cd /
 rm -rf "$work"
