@@ -84,16 +84,9 @@ else()
 endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # cpack labels the package with this machine's architecture; a cross
-# build's is Debian's name for the one it builds for (aarch64-linux-gnu: arm64).
-if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
-  find_program(DPKG_ARCHITECTURE_EXECUTABLE dpkg-architecture)
-  if(NOT DPKG_ARCHITECTURE_EXECUTABLE)
-    message(FATAL_ERROR "dpkg-architecture not found: the cross build's package needs it (Debian: dpkg-dev).")
-  endif()
-  execute_process(COMMAND ${DPKG_ARCHITECTURE_EXECUTABLE} --host-type ${CMAKE_LIBRARY_ARCHITECTURE}
-                          --query DEB_HOST_ARCH
-                  OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE OUTPUT_STRIP_TRAILING_WHITESPACE
-                  COMMAND_ERROR_IS_FATAL ANY)
+# build's (cmake/Cross.cmake) is the one its row names.
+if(CMAKE_CROSSCOMPILING AND CROSS_ARCHITECTURE)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CROSS_ARCHITECTURE})
 endif()
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

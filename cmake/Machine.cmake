@@ -2,7 +2,8 @@
 # that found a library of another architecture (a cross build given this
 # machine's freeglut) can say so instead of failing a later check.
 #   elf_machine(OUT FILE)
-#     OUT: "x86-64", "AArch64", ..., or empty when FILE is not an ELF file
+#     OUT: its machine as readelf names it ("Advanced Micro Devices X86-64",
+#     "AArch64", ...), or empty when FILE is not an ELF file
 #   libraries_for_another_machine(OUT TARGET FILE...)
 #     OUT: "FILE (MACHINE)" for each FILE that is for another machine than the
 #     one the compiler builds for, or empty; TARGET: that machine
@@ -27,8 +28,8 @@ function(elf_machine out file)
   else()
     math(EXPR number "0x${first}${second}")
   endif()
-  set(names "2|SPARC" "3|x86 (32-bit)" "8|MIPS" "20|PowerPC" "21|PowerPC64" "22|S/390" "40|ARM (32-bit)"
-            "43|SPARC64" "62|x86-64" "183|AArch64" "243|RISC-V" "258|LoongArch")
+  set(names "2|Sparc" "3|Intel 80386" "8|MIPS R3000" "20|PowerPC" "21|PowerPC64" "22|IBM S/390" "40|ARM"
+            "43|Sparc v9" "62|Advanced Micro Devices X86-64" "183|AArch64" "243|RISC-V" "258|LoongArch")
   set(name "ELF machine ${number}")
   foreach(entry ${names})
     row_fields("${entry}" code machine)

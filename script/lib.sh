@@ -1,5 +1,5 @@
 # Shared by the scripts, sourced from the project's root: quiet steps, the
-# project's version, and the Debian packages' build.
+# project's version, the cross builds' architectures, and the Debian packages' build.
 
 # Runs a command with its output in LOG, shown only when it fails, which ends the script.
 #   quietly LOG COMMAND [ARG...]
@@ -21,6 +21,38 @@ identity() {
     exit 1
   }
   echo "${line#*=}"
+}
+
+# The cross builds' architectures (cmake/architectures.txt, read here
+# without cmake, which script/bootstrap may be about to install), a line each:
+# "name|triplet|multiarch|qemu|machine|systems". A row without its six fields fails, naming its line.
+architectures() {
+  local table number=0 line row
+  table="$(dirname "${BASH_SOURCE[0]}")/../cmake/architectures.txt"
+  while IFS= read -r line; do
+    number=$((number + 1))
+    [[ $line =~ ^[[:space:]]*(#|$) ]] && continue
+    row=$(sed 's/[[:space:]]*|[[:space:]]*/|/g; s/^[[:space:]]*//; s/[[:space:]]*$//' <<<"$line")
+    if ! [[ $row =~ ^[^|]+(\|[^|]+){5}$ ]]; then
+      echo "cmake/architectures.txt:$number: a row of six fields (name | triplet | multiarch | qemu | ELF machine |" \
+        "systems), not \"$line\"" >&2
+      return 1
+    fi
+    echo "$row"
+  done <"$table"
+}
+
+# Sets triplet, multiarch, qemu, machine and systems from the row of the
+# architecture NAME, or fails naming the architectures there are.
+#   architecture NAME
+architecture() {
+  local rows name
+  rows=$(architectures) || return 1
+  while IFS='|' read -r name triplet multiarch qemu machine systems; do
+    [[ $name != "$1" ]] || return 0
+  done <<<"$rows"
+  echo "no row for the architecture $1 in cmake/architectures.txt: its rows are $(cut -d'|' -f1 <<<"$rows" | paste -sd' ')" >&2
+  return 1
 }
 
 # Prints the path of an artifact a step just made, or fails naming what was expected.

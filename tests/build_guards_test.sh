@@ -2,8 +2,10 @@
 # The build's own guards, each tripped by the input it exists for and
 # required to say so: row_fields (cmake/Rows.cmake) on a row with too few and
 # too many fields, test_setting (cmake/TestSettings.cmake) on one setting given
-# two values, each in a small project configured in WORK; and script/lib.sh's
-# artifact on a step whose artifact is missing, and quietly on a failing step.
+# two values, each in a small project configured in WORK; script/lib.sh's
+# artifact on a step whose artifact is missing, and quietly on a failing step;
+# and both readers of cmake/architectures.txt, cmake/Architectures.cmake's
+# and script/lib.sh's, on a row without its six fields and a name without a row.
 #   build_guards_test.sh SOURCE WORK
 set -euo pipefail
 source=$1 work=$2
@@ -43,5 +45,40 @@ outcome "quietly on a failing step shows its log and stops" fail "the step's wor
   lib "quietly '$work/step.log' sh -c 'echo \"the step'\"'\"'s words\"; exit 3'; echo still running"
 [[ $(lib "artifact package '$work/missing.deb'; echo still running" 2>&1) != *"still running"* ]] ||
   { echo "FAIL: artifact let the script go on"; failed=1; }
+
+# The architectures' readers, each beside a table of its own in a copy of their folders.
+tables() {
+  mkdir -p "$work/$1/cmake" "$work/$1/script"
+  cp "$source/cmake/Architectures.cmake" "$work/$1/cmake/"
+  cp "$source/script/lib.sh" "$work/$1/script/"
+  printf '# a comment\n\n%s\n' "$2" >"$work/$1/cmake/architectures.txt"
+  printf 'cmake_minimum_required(VERSION 3.25)\nproject(guard LANGUAGES NONE)\ninclude(%s)\n%s\n' \
+    "$work/$1/cmake/Architectures.cmake" "$3" >"$work/$1/CMakeLists.txt"
+}
+in_table() { bash -c "set -euo pipefail; source '$work/$1/script/lib.sh'; $2"; }
+configure_table() { cmake -S "$work/$1" -B "$work/$1/build"; }
+row="x64 | x86_64-linux-gnu | x86_64-linux-gnu | qemu-x86_64-static | Advanced Micro Devices X86-64 | PCs, 64-bit"
+tables good "$row" 'cross_architecture(x64)
+message(STATUS "${ARCHITECTURE_TRIPLET}/${ARCHITECTURE_MACHINE}/${ARCHITECTURE_SYSTEMS}")'
+tables unknown "$row" 'cross_architecture(vax)'
+outcome "Architectures.cmake on a row" pass "x86_64-linux-gnu/Advanced Micro Devices X86-64/PCs, 64-bit" \
+  configure_table good
+outcome "Architectures.cmake on a name without a row" fail \
+  "No row for the architecture vax in $work/unknown/cmake/architectures.txt: its rows are x64." configure_table unknown
+outcome "lib.sh's architecture on a row" pass "x86_64-linux-gnu/Advanced Micro Devices X86-64/PCs, 64-bit" \
+  in_table good 'architecture x64; echo "$triplet/$machine/$systems"'
+outcome "lib.sh's architecture on a name without a row" fail \
+  "no row for the architecture vax in cmake/architectures.txt: its rows are x64" \
+  in_table good 'architecture vax; echo still running'
+for fault in "a field too few|${row% |*}" "an empty field|${row/qemu-x86_64-static /}" "a field too many|$row | more"; do
+  what=${fault%%|*} line=${fault#*|}
+  tables short "$line" 'cross_architectures(names)'
+  outcome "Architectures.cmake on a row with $what" fail \
+    "$work/short/cmake/architectures.txt:3: a row of six fields (name | triplet | multiarch | qemu | ELF machine | systems), not \"$line\"" \
+    configure_table short
+  outcome "lib.sh's architectures on a row with $what" fail \
+    "cmake/architectures.txt:3: a row of six fields (name | triplet | multiarch | qemu | ELF machine | systems), not \"$line\"" \
+    in_table short 'architectures; echo still running'
+done
 rm -rf "$work"
 exit "$failed"

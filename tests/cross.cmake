@@ -6,11 +6,9 @@
 # build's message for a library of another architecture. The cross programs
 # are not built with the sanitizers, so the sanitizer build leaves them out.
 #
-# The architectures a cross build is for, each a row:
-#   Debian's name|its ELF machine as readelf names it|as cmake/Machine.cmake does
-# Their triplets and qemu come from dpkg-architecture, their toolchain files
-# are cmake/<triplet>.cmake, their presets and build folders carry their names.
-set(cross_architectures "arm64|AArch64|AArch64" "armhf|ARM|ARM (32-bit)")
+# An architecture's names come from its row of cmake/architectures.txt
+# (cmake/Architectures.cmake); its build is the preset cross's, in build-<arch>/.
+include(Architectures)
 set(GAME_MENU_CROSS_PACKAGES "" CACHE STRING "The packages of script/cross, read and run under qemu by the tests")
 
 set(cross_rows "")            # the cases that need a package, for harness_test's ROWS
@@ -21,11 +19,6 @@ if(GAME_MENU_SANITIZE)
   set(debs "")
 endif()
 if(debs)
-  find_program(DPKG_ARCHITECTURE_EXECUTABLE dpkg-architecture)
-  missing_needs(missing "DPKG_ARCHITECTURE_EXECUTABLE|dpkg-architecture|dpkg-dev")
-  if(missing)
-    message(FATAL_ERROR "Not found for the cross builds' tests: ${missing}.")
-  endif()
   include(Machine)
   elf_machine(this_machine ${GLUT_glut_LIBRARY})
 endif()
@@ -34,23 +27,9 @@ foreach(deb IN LISTS debs)
     message(FATAL_ERROR "GAME_MENU_CROSS_PACKAGES: ${deb} is not named as a Debian package (name_version_arch.deb)")
   endif()
   set(arch ${CMAKE_MATCH_1})
-  set(readelf_machine "")
-  foreach(row IN LISTS cross_architectures)
-    row_fields("${row}" name machine cmake_machine)
-    if(name STREQUAL arch)
-      set(readelf_machine ${machine})
-      set(compiler_machine ${cmake_machine})
-    endif()
-  endforeach()
-  if(NOT readelf_machine)
-    message(FATAL_ERROR "GAME_MENU_CROSS_PACKAGES: ${deb} is for ${arch}, which tests/cross.cmake has no row for")
-  endif()
-  foreach(field MULTIARCH GNU_CPU)
-    execute_process(COMMAND ${DPKG_ARCHITECTURE_EXECUTABLE} -A ${arch} -qDEB_TARGET_${field}
-                    OUTPUT_VARIABLE ${field} OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  endforeach()
-  find_program(QEMU_${arch}_EXECUTABLE qemu-${GNU_CPU}-static)
-  missing_needs(missing "QEMU_${arch}_EXECUTABLE|qemu-${GNU_CPU}-static|qemu-user-static")
+  cross_architecture(${arch})
+  find_program(QEMU_${arch}_EXECUTABLE ${ARCHITECTURE_QEMU})
+  missing_needs(missing "QEMU_${arch}_EXECUTABLE|${ARCHITECTURE_QEMU}|qemu-user-static")
   if(missing)
     message(FATAL_ERROR "Not found for the ${arch} tests: ${missing}.")
   endif()
@@ -63,11 +42,19 @@ foreach(deb IN LISTS debs)
   set_tests_properties(${arch}.built_from_this_tree PROPERTIES LABELS platforms FIXTURES_SETUP ${arch}-package)
   list(APPEND cross_rows "*/${arch}=${arch}-package")
   list(APPEND cross_packages
-       "${arch}|${deb}|${QEMU_${arch}_EXECUTABLE}|${MULTIARCH}|${readelf_machine}|${build_dir}/${arch}.log")
-  list(APPEND cross_configure_rows "cross_build_for_${arch}_given_this_machines_freeglut|fails|-DBUILD_TESTING=OFF -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${MULTIARCH}.cmake -DGLUT_glut_LIBRARY=${GLUT_glut_LIBRARY}|Libraries of another architecture than the compiler's (${compiler_machine}) found: ${GLUT_glut_LIBRARY} (${this_machine})")
+       "${arch}|${deb}|${QEMU_${arch}_EXECUTABLE}|${ARCHITECTURE_MULTIARCH}|${ARCHITECTURE_MACHINE}|${build_dir}/cross.log")
+  list(APPEND cross_configure_rows "cross_build_for_${arch}_given_this_machines_freeglut|fails|-DBUILD_TESTING=OFF -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/Cross.cmake -DCROSS_ARCHITECTURE=${arch} -DGLUT_glut_LIBRARY=${GLUT_glut_LIBRARY}|Libraries of another architecture than the compiler's (${ARCHITECTURE_MACHINE}) found: ${GLUT_glut_LIBRARY} (${this_machine})")
   add_test(NAME packaging.${arch}_builds_reproducibly
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_test.sh ${PROJECT_SOURCE_DIR}
                    ${CMAKE_CURRENT_BINARY_DIR}/reproducible-${arch} "script/cross ${arch}" "build-${arch}/package/*.deb")
   set_tests_properties(packaging.${arch}_builds_reproducibly PROPERTIES LABELS package TIMEOUT 300)
 endforeach()
 test_setting(CROSS_PACKAGES ${cross_packages})
+
+# The cross toolchain file stops at once, naming the rows, when given no
+# architecture or one without a row.
+cross_architectures(names)
+list(JOIN names " " names)
+list(APPEND cross_configure_rows
+     "cross_build_naming_no_architecture|fails|-DBUILD_TESTING=OFF -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/Cross.cmake|CROSS_ARCHITECTURE is not set: name one of cmake/architectures.txt (${names})"
+     "cross_build_for_an_architecture_without_a_row|fails|-DBUILD_TESTING=OFF -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/Cross.cmake -DCROSS_ARCHITECTURE=vax|No row for the architecture vax in ${ARCHITECTURES_TABLE}: its rows are ${names}.")

@@ -1,0 +1,61 @@
+# The reading of cmake/architectures.txt, the cross builds' architectures.
+#   cross_architectures(OUT)   OUT: their Debian names, in the table's order
+#   cross_architecture(NAME)   sets ARCHITECTURE_TRIPLET, ARCHITECTURE_MULTIARCH,
+#                              ARCHITECTURE_QEMU, ARCHITECTURE_MACHINE and
+#                              ARCHITECTURE_SYSTEMS from NAME's row
+# A row without its six fields, or a name without a row, stops configuring.
+set(ARCHITECTURES_TABLE ${CMAKE_CURRENT_LIST_DIR}/architectures.txt)
+
+# The table's rows, each its six fields "|"-separated, spaces around them trimmed.
+function(architecture_rows out)
+  file(STRINGS ${ARCHITECTURES_TABLE} lines)
+  set(rows "")
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(line MATCHES "^[ \t]*(#|$)")
+      continue()
+    endif()
+    string(REGEX REPLACE "[ \t]*\\|[ \t]*" "|" row "${line}")
+    string(STRIP "${row}" row)
+    string(REGEX MATCHALL "\\|" bars "${row}")
+    list(LENGTH bars bars)
+    if(NOT bars EQUAL 5 OR row MATCHES "(^|\\|)(\\||$)")
+      message(FATAL_ERROR "${ARCHITECTURES_TABLE}:${number}: a row of six fields (name | triplet | multiarch | "
+                          "qemu | ELF machine | systems), not \"${line}\"")
+    endif()
+    list(APPEND rows "${row}")
+  endforeach()
+  set(${out} "${rows}" PARENT_SCOPE)
+endfunction()
+
+function(cross_architectures out)
+  architecture_rows(rows)
+  set(names "")
+  foreach(row IN LISTS rows)
+    string(REGEX MATCH "^[^|]+" name "${row}")
+    list(APPEND names ${name})
+  endforeach()
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+function(cross_architecture wanted)
+  architecture_rows(rows)
+  set(names "")
+  foreach(row IN LISTS rows)
+    string(REPLACE "|" ";" fields "${row}")
+    list(GET fields 0 name)
+    list(APPEND names ${name})
+    if(name STREQUAL wanted)
+      set(i 1)
+      foreach(field TRIPLET MULTIARCH QEMU MACHINE SYSTEMS)
+        list(GET fields ${i} value)
+        set(ARCHITECTURE_${field} "${value}" PARENT_SCOPE)
+        math(EXPR i "${i} + 1")
+      endforeach()
+      return()
+    endif()
+  endforeach()
+  list(JOIN names " " names)
+  message(FATAL_ERROR "No row for the architecture ${wanted} in ${ARCHITECTURES_TABLE}: its rows are ${names}.")
+endfunction()
