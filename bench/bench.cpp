@@ -10,6 +10,7 @@
 // --raw: each pair's figures to FILE, as CSV.
 // --menu: COMMAND in the menu's place, its window titled TITLE, its redraw
 // counted in the function FRAME (a callgrind pattern) or not at all (none).
+#include "bench_settings.h"
 #include "report.h"
 #include "runs.h"
 #include "statistics.h"
@@ -30,13 +31,13 @@ using namespace bench;
 
 namespace {
 
-const Program theFloor{"floor", {FLOOR_BINARY}, "Floor", "*drawFrame()"};
+const Program theFloor{"floor", {BENCH_FLOOR}, "Floor", "*drawFrame()"};
 
 struct Options {
     int pairs = 0;  // 0: chosen by the rule
     bool check = false;
     std::string raw;
-    Program menu{"menu", {GAME_MENU_BINARY}, menu::windowTitle, "display()"};
+    Program menu{"menu", {BENCH_PROGRAM}, menu::windowTitle, "display()"};
 };
 
 std::optional<Options> parseArguments(int argc, char** argv)
@@ -118,7 +119,7 @@ int main(int argc, char** argv)
         for (const std::string& word : options->menu.command) {
             against << (against.tellp() > 0 ? " " : "") << word;
         }
-        std::fprintf(stderr, "bench: %s against %s; load average %s\n", FLOOR_BINARY, against.str().c_str(),
+        std::fprintf(stderr, "bench: %s against %s; load average %s\n", BENCH_FLOOR, against.str().c_str(),
                      loadAverage().c_str());
 
         std::ofstream raw;
@@ -138,7 +139,7 @@ int main(int argc, char** argv)
             },
             sequential ? decidedAt : std::function<bool(const std::vector<Pair>&)>());
         scheduleAhead(false);
-        measured.redraws = measureRedraws(theFloor, options->menu, VALGRIND);
+        measured.redraws = measureRedraws(theFloor, options->menu, BENCH_VALGRIND);
         std::printf("%s", table(measured, ahead).c_str());
         if (!options->check) {
             return 0;

@@ -19,6 +19,7 @@
 // 39 s.
 #include <gtest/gtest.h>
 
+#include "bench_settings.h"
 #include "menu.h"
 #include "runs.h"
 #include "verdict.h"
@@ -33,7 +34,7 @@ namespace {
 
 using namespace bench;
 
-const Program theFloor{"floor", {FLOOR_BINARY}, "Floor", ""};
+const Program theFloor{"floor", {BENCH_FLOOR}, "Floor", ""};
 constexpr int pairs = 4;
 
 std::string linesOf(const std::vector<Check>& checks)
@@ -52,7 +53,7 @@ TEST(Verdict, FailsAMenuThatStartsFourFloorsFirstFramesLate)
     // so loaded that the floor's first frame takes half a second or more.
     const long delayMs = std::min(2000L, std::lround(4 * floorsFirstFrame));
     std::cout << "the floor's first frame: " << floorsFirstFrame << " ms; the menu starts " << delayMs << " ms late\n";
-    const Program late{"menu", {LATE_START_BINARY, std::to_string(delayMs), GAME_MENU_BINARY}, menu::windowTitle, ""};
+    const Program late{"menu", {BENCH_LATE_START, std::to_string(delayMs), BENCH_PROGRAM}, menu::windowTitle, ""};
     Measurements measured;
     measured.pairs = measurePairs(theFloor, late, pairs, [](int, const Pair&) {});
     const std::vector<Check> checks = checkTargets(measured);

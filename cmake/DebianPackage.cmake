@@ -1,11 +1,11 @@
 # Installation, as GNUInstallDirs lays it out, and the Debian package cpack
 # makes of it; Debian's package puts the program where Debian puts games
-# (GAME_MENU_BINDIR=games, preset package). Included by Packaging.cmake.
+# (GAME_BINDIR=games, preset package). Included by Packaging.cmake.
 # For the tests, relative to the prefix: GAME_DATA_FILES, what a hand install
 # holds beside the program, and GAME_DEBIAN_FILES, what only the package adds.
 include(GNUInstallDirs)
-set(GAME_MENU_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING "Where the program is installed, relative to the prefix")
-install(TARGETS ${GAME_NAME} RUNTIME DESTINATION ${GAME_MENU_BINDIR})
+set(GAME_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING "Where the program is installed, relative to the prefix")
+install(TARGETS ${GAME_NAME} RUNTIME DESTINATION ${GAME_BINDIR})
 set(GAME_DATA_FILES "")
 set(GAME_DEBIAN_FILES "")
 
@@ -71,13 +71,13 @@ set(CPACK_PACKAGE_CONTACT "${GAME_PUBLISHER} <${GAME_CONTACT}>")
 # package test compares the package's Description with. (Given as
 # CPACK_PACKAGE_DESCRIPTION_FILE, cpack would escape its quotes as XML.)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "main-menu window of a game")
-set(GAME_MENU_DESCRIPTION_FILE ${filled}/description.txt)
-file(READ ${GAME_MENU_DESCRIPTION_FILE} CPACK_PACKAGE_DESCRIPTION)
+set(GAME_DESCRIPTION_FILE ${filled}/description.txt)
+file(READ ${GAME_DESCRIPTION_FILE} CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${GAME_HOMEPAGE})
 # Debian's section for games holds programs installed in /usr/games.
-if(GAME_MENU_BINDIR STREQUAL "games")
+if(GAME_BINDIR STREQUAL "games")
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
 else()
   set(CPACK_DEBIAN_PACKAGE_SECTION x11)

@@ -1,5 +1,4 @@
-# A GoogleTest executable on the menu's fixture (which reads where the built
-# program is from project.h), its cases registered with ctest under a label:
+# A GoogleTest executable on the menu's fixture (fixture/), its cases registered with ctest under a label:
 #   harness_test(NAME name LABEL label TIMEOUT seconds SOURCES source...
 #                [PROPERTIES ctest properties...] [ROWS "gtest filter=fixture"...])
 # The cases a ROWS filter matches require that fixture in place of any
@@ -18,8 +17,10 @@ function(harness_test)
     message(FATAL_ERROR "harness_test(${arg_NAME}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
   add_executable(${arg_NAME} ${arg_SOURCES})
-  target_link_libraries(${arg_NAME} PRIVATE menu-fixture GTest::gtest_main game-menu-build-options)
-  # The program, and the floor that a missed time limit is told beside.
+  # It reads the settings of the folder that makes it (cmake/Settings.cmake).
+  settings_of_this_folder(settings)
+  target_link_libraries(${arg_NAME} PRIVATE menu-fixture ${settings} GTest::gtest_main build-options)
+  # The fixture runs the program and the floor (fixture/CMakeLists.txt).
   add_dependencies(${arg_NAME} ${GAME_NAME} floor)
 
   set(common NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30)

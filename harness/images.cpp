@@ -1,6 +1,6 @@
 #include "images.h"
 
-#include "project.h"
+#include "harness_settings.h"
 
 #include <png.h>
 

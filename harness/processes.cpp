@@ -1,6 +1,6 @@
 #include "processes.h"
 
-#include "project.h"
+#include "harness_settings.h"
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -39,7 +39,7 @@ std::vector<char*> execVector(std::vector<std::string>& strings)
     return p;
 }
 
-#ifdef GAME_MENU_SANITIZED
+#ifdef HARNESS_SANITIZED
 // Mesa unloads its driver when the display closes, before LeakSanitizer looks
 // at the leaks; their frames would then name no module, and no suppression
 // could match them. Preloading the driver keeps it loaded to the end.
@@ -151,8 +151,8 @@ void killAndWait(pid_t& pid, bool wholeGroup)
 
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env)
 {
-    char tmpl[] = "/tmp/game-menu-test.XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) {
+    std::string tmpl = "/tmp/" HARNESS_NAME "-test.XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) {
         fail("mkdtemp: " + std::string(std::strerror(errno)));
     }
     dir_ = tmpl;
@@ -299,7 +299,7 @@ bool exitedWith0(int status)
 
 }  // namespace harness
 
-#ifdef GAME_MENU_SANITIZED
+#ifdef HARNESS_SANITIZED
 // The sanitized test processes themselves: every bad access and undefined
 // behaviour is fatal, but there is no leak check at their exit. Theirs, in
 // processes that had drawn the font reference with Mesa, now and then crashed

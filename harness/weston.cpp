@@ -1,8 +1,8 @@
 #include "weston.h"
 
 #include "deadline.h"
+#include "harness_settings.h"
 #include "processes.h"
-#include "project.h"
 
 #include <poll.h>
 #include <sys/wait.h>
@@ -17,15 +17,15 @@
 namespace harness {
 Weston::Weston()
 {
-    char tmpl[] = "/tmp/game-menu-weston.XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) {
+    std::string tmpl = "/tmp/" HARNESS_NAME "-weston.XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) {
         throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
     }
     dir_ = tmpl;
     const std::string log = dir_ + "/weston.log";
     Spawn how;
     how.argv = {HARNESS_WESTON,  "--backend=headless-backend.so",
-                "--xwayland",    "--socket=game-menu-test",
+                "--xwayland",    "--socket=" HARNESS_NAME "-test",
                 "--width=2000",  "--height=1600",
                 "--idle-time=0", "--log=" + log};
     // This process's environment, but in a runtime directory of its own and

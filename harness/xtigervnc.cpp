@@ -1,6 +1,6 @@
 #include "xtigervnc.h"
 
-#include "project.h"
+#include "harness_settings.h"
 
 namespace harness {
 

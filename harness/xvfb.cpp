@@ -1,6 +1,6 @@
 #include "xvfb.h"
 
-#include "project.h"
+#include "harness_settings.h"
 
 namespace harness {
 

@@ -16,7 +16,7 @@ quietly() {
 #   identity FIELD
 identity() {
   local line
-  line=$(cmake -P cmake/Identity.cmake | grep "^$1=") || {
+  line=$(cmake -P "$(dirname "${BASH_SOURCE[0]}")/../cmake/Identity.cmake" | grep "^$1=") || {
     echo "no $1 in cmake/Identity.cmake" >&2
     exit 1
   }

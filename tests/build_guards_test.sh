@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The build's own guards, each tripped by the input it exists for and
 # required to say so: row_fields (cmake/Rows.cmake) on a row with too few and
-# too many fields, test_setting (cmake/TestSettings.cmake) on one setting given
+# too many fields, setting (cmake/Settings.cmake) on one setting given
 # two values, each in a small project configured in WORK; script/lib.sh's
 # artifact on a step whose artifact is missing, and quietly on a failing step;
 # and both readers of cmake/architectures.txt, cmake/Architectures.cmake's
@@ -30,10 +30,10 @@ outcome "row_fields on a row with a field too few" fail 'row_fields: "a|b" has 2
   $(project_of too_few 'include(Rows)' 'row_fields("a|b" first second third)')
 outcome "row_fields on a row with a field too many" fail 'row_fields: "a|b|c" has 3 fields, not 2 (first;second)' \
   $(project_of too_many 'include(Rows)' 'row_fields("a|b|c" first second)')
-outcome "test_setting given one value twice" pass "Generating done" \
-  $(project_of same 'include(TestSettings)' 'test_setting(TOOL /usr/bin/a)' 'test_setting(TOOL /usr/bin/a)')
-outcome "test_setting given two values" fail 'test_setting(TOOL): set to "/usr/bin/a" already, not "/usr/bin/b"' \
-  $(project_of two 'include(TestSettings)' 'test_setting(TOOL /usr/bin/a)' 'test_setting(TOOL /usr/bin/b)')
+outcome "setting given one value twice" pass "Generating done" \
+  $(project_of same 'include(Settings)' 'setting(TOOL /usr/bin/a)' 'setting(TOOL /usr/bin/a)')
+outcome "setting given two values" fail 'setting(TOOL): set to "/usr/bin/a" already, not "/usr/bin/b"' \
+  $(project_of two 'include(Settings)' 'setting(TOOL /usr/bin/a)' 'setting(TOOL /usr/bin/b)')
 
 # script/lib.sh's steps, in a shell of their own.
 lib() { bash -c "set -euo pipefail; cd '$source'; source script/lib.sh; $1"; }

@@ -1,5 +1,5 @@
 # The cross builds for other Debian architectures, when
-# GAME_MENU_CROSS_PACKAGES names packages of script/cross (script/test names
+# GAME_CROSS_PACKAGES names packages of script/cross (script/test names
 # one for each architecture): each package's program under qemu in the
 # platforms suite (tests/platforms_cross.cpp), the package read by the
 # package tests and made again from two clones, byte for byte, and the cross
@@ -9,13 +9,13 @@
 # An architecture's names come from its row of cmake/architectures.txt
 # (cmake/Architectures.cmake); its build is the preset cross's, in build-<arch>/.
 include(Architectures)
-set(GAME_MENU_CROSS_PACKAGES "" CACHE STRING "The packages of script/cross, read and run under qemu by the tests")
+set(GAME_CROSS_PACKAGES "" CACHE STRING "The packages of script/cross, read and run under qemu by the tests")
 
 set(cross_rows "")            # the cases that need a package, for harness_test's ROWS
 set(cross_packages "")        # architecture|package|qemu|multiarch|machine|log, for tests/cross_packages.h
 set(cross_configure_rows "")  # the configure cases of tests/CMakeLists.txt
-set(debs ${GAME_MENU_CROSS_PACKAGES})
-if(GAME_MENU_SANITIZE)
+set(debs ${GAME_CROSS_PACKAGES})
+if(GAME_SANITIZE)
   set(debs "")
 endif()
 if(debs)
@@ -24,7 +24,7 @@ if(debs)
 endif()
 foreach(deb IN LISTS debs)
   if(NOT deb MATCHES "_([a-z0-9]+)\\.deb$")
-    message(FATAL_ERROR "GAME_MENU_CROSS_PACKAGES: ${deb} is not named as a Debian package (name_version_arch.deb)")
+    message(FATAL_ERROR "GAME_CROSS_PACKAGES: ${deb} is not named as a Debian package (name_version_arch.deb)")
   endif()
   set(arch ${CMAKE_MATCH_1})
   cross_architecture(${arch})
@@ -49,7 +49,7 @@ foreach(deb IN LISTS debs)
                    ${CMAKE_CURRENT_BINARY_DIR}/reproducible-${arch} "script/cross ${arch}" "build-${arch}/package/*.deb")
   set_tests_properties(packaging.${arch}_builds_reproducibly PROPERTIES LABELS package TIMEOUT 300)
 endforeach()
-test_setting(CROSS_PACKAGES ${cross_packages})
+setting(CROSS_PACKAGES ${cross_packages})
 
 # The cross toolchain file stops at once, naming the rows, when given no
 # architecture or one without a row.

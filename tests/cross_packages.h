@@ -1,9 +1,9 @@
 // The cross builds' packages the build hands the tests (tests/cross.cmake):
-// one setting of project.h, CROSS_PACKAGES, a row per package (";"-separated)
+// one setting of tests_settings.h, CROSS_PACKAGES, a row per package (";"-separated)
 // of "|"-separated fields, as the build's CMake writes its own tables.
 #pragma once
 
-#include "project.h"
+#include "tests_settings.h"
 
 #include <sstream>
 #include <stdexcept>
@@ -32,7 +32,7 @@ inline std::vector<CrossPackage> crossPackages()
             fields.push_back(field);
         }
         if (fields.size() != 6) {
-            throw std::logic_error("CROSS_PACKAGES in project.h: a row of " + std::to_string(fields.size()) +
+            throw std::logic_error("CROSS_PACKAGES in tests_settings.h: a row of " + std::to_string(fields.size()) +
                                    " fields, not 6: " + row);
         }
         packages.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]});

@@ -10,7 +10,7 @@ namespace {
 
 using namespace menu;
 
-TEST_F(Menu, OpensOneDoubleBufferedRgbaWindowOf640x480TitledGameMenu)
+TEST_F(Menu, OpensOneDoubleBufferedRgbaWindowOf640x480TitledAsTheIdentitySays)
 {
     start();
 

@@ -44,7 +44,7 @@ TEST_F(Menu, EndsPromptlyWhenTheXServerGoesAway)
         << program->stderrText();
 }
 
-#ifndef GAME_MENU_SANITIZED
+#ifndef HARNESS_SANITIZED
 constexpr bool memoryIsMeasurable = true;
 #else
 // A sanitizer's quarantine holds on to freed memory: resident size says nothing there.

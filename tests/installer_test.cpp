@@ -64,7 +64,7 @@ std::uint32_t overBlack(std::uint32_t argb)
 // a 32-bit bitmap, rows of BGRA from the bottom up after its 40-byte header.
 Image iconImage(int size)
 {
-    const std::string ico = readFile(GAME_MENU_ICON);
+    const std::string ico = readFile(WINDOWS_ICON);
     auto number = [&](size_t at, int bytes) { return littleEndian(ico, at, bytes); };
     for (size_t entry = 6; entry < 6 + 16 * size_t{number(4, 2)}; entry += 16) {
         if (static_cast<int>(number(entry, 1)) == size && number(number(entry + 12, 4) + 14, 2) == 32) {
@@ -78,7 +78,7 @@ Image iconImage(int size)
             return image;
         }
     }
-    throw std::runtime_error("no 32-bit " + std::to_string(size) + "-pixel image in " GAME_MENU_ICON);
+    throw std::runtime_error("no 32-bit " + std::to_string(size) + "-pixel image in " WINDOWS_ICON);
 }
 
 // The window's icon of this size, as Wine hands it to the X desktop (_NET_WM_ICON).

@@ -2,6 +2,7 @@
 // frame, a resize, a redraw and closing the window. Memcheck must find no
 // error and no block definitely lost.
 #include "menu_fixture.h"
+#include "tests_settings.h"
 
 #include <unistd.h>
 

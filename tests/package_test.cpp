@@ -251,8 +251,8 @@ TEST_P(Package, DescriptionIsTheBuildsTextAsWritten)
 {
     // The summary, then the build's text a line at a time, each indented by a
     // space (an empty one written " ."), as the control file's format wants.
-    std::string expected = GAME_MENU_SUMMARY;
-    std::istringstream lines(readFile(GAME_MENU_DESCRIPTION_FILE));
+    std::string expected = PACKAGE_SUMMARY;
+    std::istringstream lines(readFile(PACKAGE_DESCRIPTION_FILE));
     for (std::string line; std::getline(lines, line);) {
         expected += "\n " + (line.empty() ? std::string(".") : line);
     }
@@ -276,7 +276,7 @@ TEST_P(Package, IsLabelledWithTheArchitectureItsProgramIsFor)
     const std::string architecture = GetParam().architecture;
     EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Architecture"}), architecture + "\n");
     EXPECT_NE(deb.filename().string().find("_" + architecture + ".deb"), std::string::npos) << deb;
-    const std::string machine = GetParam().machine.empty() ? machineOf(GAME_MENU_BINARY) : GetParam().machine;
+    const std::string machine = GetParam().machine.empty() ? machineOf(FIXTURE_PROGRAM) : GetParam().machine;
     EXPECT_EQ(machineOf((root / packagedProgram).string()), machine);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "menu_fixture.h"
+#include "tests_settings.h"
 
 #include <functional>
 #include <memory>

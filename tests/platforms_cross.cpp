@@ -1,7 +1,7 @@
 // The cross builds for players on other machines (Raspberry Pi OS, Debian
 // arm64 and armhf): the program of each package script/cross makes, unpacked
 // and run under qemu's emulation in a private Xvfb. A row per package the
-// build is told of (GAME_MENU_CROSS_PACKAGES; script/test names them all).
+// build is told of (GAME_CROSS_PACKAGES; script/test names them all).
 #include "cross_packages.h"
 #include "platforms.h"
 

@@ -64,7 +64,7 @@ TEST_P(OnPlatform, RunsOnTheXServerItsRowNames)
     EXPECT_EQ(xServerOf(desktop->display()), GetParam().xServer);
 }
 
-TEST_P(OnPlatform, OpensA640x480WindowTitledGameMenuShowingTheMenu)
+TEST_P(OnPlatform, OpensA640x480WindowTitledAsTheIdentitySaysShowingTheMenu)
 {
     start();
     EXPECT_EQ(desktop->waitForWindows(title).size(), 1U);

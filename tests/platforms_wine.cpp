@@ -2,7 +2,7 @@
 // its imports, PE header and resources read, and the program run under Wine
 // in a private Xvfb and a Wine prefix of its own, and on the Wayland desktop,
 // whose window manager Wine works with. Rows and tests of a build told where
-// the zip is (GAME_MENU_WINDOWS_ZIP; script/test does); in another build the
+// the zip is (GAME_WINDOWS_ZIP; script/test does); in another build the
 // rows are absent and the tests skipped, saying why.
 #include "platforms.h"
 #include "windows_files.h"
@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         if (!zipBuilt) {
-            GTEST_SKIP() << "no Windows zip in this build: configure with GAME_MENU_WINDOWS_ZIP (script/test does)";
+            GTEST_SKIP() << "no Windows zip in this build: configure with GAME_WINDOWS_ZIP (script/test does)";
         }
     }
 };

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "menu_fixture.h"
+#include "menu_listings.h"
+#include "tests_settings.h"
 
 // gnome-menus keeps its API behind this promise.
 #define GMENU_I_KNOW_THIS_IS_UNSTABLE

@@ -1,11 +1,12 @@
 // What the artifacts must say of releases and licence, as the build read it
 // from NEWS (RELEASES, RELEASE_DATES and the newest release's RELEASE_NOTES
-// in project.h) and as LICENSE holds it.
+// in tests_settings.h) and as LICENSE holds it.
 #pragma once
 
 #include "menu_listings.h"
 #include "processes.h"
 #include "project.h"
+#include "tests_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 //   alone. This sees what no pixel shows, such as the colour being set before
 //   the raster position.
 #include "menu_fixture.h"
+#include "tests_settings.h"
 
 #include <unistd.h>
 

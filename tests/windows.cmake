@@ -1,20 +1,20 @@
-# Windows, when GAME_MENU_WINDOWS_ZIP names the zip of script/windows
-# (script/test does): its game-menu.exe under Wine in the platforms suite
+# Windows, when GAME_WINDOWS_ZIP names the zip of script/windows
+# (script/test does): its program under Wine in the platforms suite
 # (tests/platforms_wine.cpp), and its resources and header read; when
-# GAME_MENU_WINDOWS_INSTALLER names the installer too, that installer under
+# GAME_WINDOWS_INSTALLER names the installer too, that installer under
 # Wine, and both made again from two clones, byte for byte. The Windows
 # program is not built with the sanitizers, so the sanitizer build leaves it
 # out. Without the zip the settings are empty, the Wine rows absent and the
 # zip's tests skipped, saying why.
-set(GAME_MENU_WINDOWS_ZIP "" CACHE FILEPATH "The zip of script/windows, whose game-menu.exe is tested under Wine")
-set(GAME_MENU_WINDOWS_INSTALLER "" CACHE FILEPATH "The installer of script/windows, tested under Wine")
+set(GAME_WINDOWS_ZIP "" CACHE FILEPATH "The zip of script/windows, whose program is tested under Wine")
+set(GAME_WINDOWS_INSTALLER "" CACHE FILEPATH "The installer of script/windows, tested under Wine")
 set(windows_rows "")  # the cases that need the zip, for harness_test's ROWS
 foreach(tool WINE64 WINESERVER MINGW_OBJDUMP WRESTOOL)
   set(${tool}_EXECUTABLE_TESTED "")
 endforeach()
 set(windows_package_dir "")
 set(windows_freeglut "")  # the static freeglut script/windows built, for builds of the tree's copies
-if(GAME_MENU_WINDOWS_ZIP AND NOT GAME_MENU_SANITIZE)
+if(GAME_WINDOWS_ZIP AND NOT GAME_SANITIZE)
   find_program(WINE64_EXECUTABLE wine64 PATHS /usr/lib/wine)
   find_program(WINESERVER_EXECUTABLE wineserver PATHS /usr/lib/wine)
   find_program(MINGW_OBJDUMP_EXECUTABLE x86_64-w64-mingw32-objdump)
@@ -22,7 +22,7 @@ if(GAME_MENU_WINDOWS_ZIP AND NOT GAME_MENU_SANITIZE)
   set(needs "WINE64_EXECUTABLE|wine64|wine64" "WINESERVER_EXECUTABLE|wineserver|wine64"
             "MINGW_OBJDUMP_EXECUTABLE|x86_64-w64-mingw32-objdump|binutils-mingw-w64-x86-64"
             "WRESTOOL_EXECUTABLE|wrestool|icoutils")
-  if(GAME_MENU_WINDOWS_INSTALLER)
+  if(GAME_WINDOWS_INSTALLER)
     find_program(LNKINFO_EXECUTABLE lnkinfo)
     find_program(MAKENSIS_EXECUTABLE makensis)
     list(APPEND needs "LNKINFO_EXECUTABLE|lnkinfo|liblnk-utils" "MAKENSIS_EXECUTABLE|makensis|nsis" "GIT_EXECUTABLE|git|git")
@@ -35,7 +35,7 @@ if(GAME_MENU_WINDOWS_ZIP AND NOT GAME_MENU_SANITIZE)
   set(windows_freeglut ${PROJECT_SOURCE_DIR}/build-windows/freeglut)
 
   # The zip and the installer come from the tree under test, or the tests of them fail at once.
-  get_filename_component(zip_dir ${GAME_MENU_WINDOWS_ZIP} DIRECTORY)
+  get_filename_component(zip_dir ${GAME_WINDOWS_ZIP} DIRECTORY)
   add_test(NAME windows.built_from_this_tree
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/from_this_tree.sh ${PROJECT_SOURCE_DIR}
                    ${zip_dir}/source-commit "the Windows zip and installer in ${zip_dir}" script/windows)
@@ -43,12 +43,12 @@ if(GAME_MENU_WINDOWS_ZIP AND NOT GAME_MENU_SANITIZE)
   add_test(NAME windows.zip_unpacks
            COMMAND sh -c "[ -f \"$2\" ] || { echo \"no $2: script/windows makes it\"; exit 1; }
                           rm -rf \"$0\" && mkdir -p \"$0\" && cd \"$0\" && \"$1\" -E tar xf \"$2\""
-                   ${windows_package_dir} ${CMAKE_COMMAND} ${GAME_MENU_WINDOWS_ZIP})
+                   ${windows_package_dir} ${CMAKE_COMMAND} ${GAME_WINDOWS_ZIP})
   set_tests_properties(windows.zip_unpacks PROPERTIES LABELS platforms FIXTURES_REQUIRED windows-source
                                                      FIXTURES_SETUP "windows-package;windows-installers")
   set(windows_rows "*/wine:*/wine_on_wayland:WindowsPackage.*=windows-package")
 
-  if(GAME_MENU_WINDOWS_INSTALLER)
+  if(GAME_WINDOWS_INSTALLER)
     # The installer, silently installed and uninstalled, over itself and over an
     # older version: this tree at a lower version (tests/older_version.sh).
     set(older ${CMAKE_CURRENT_BINARY_DIR}/older-windows)
@@ -57,16 +57,16 @@ if(GAME_MENU_WINDOWS_ZIP AND NOT GAME_MENU_SANITIZE)
                      ${windows_freeglut})
     set_tests_properties(windows.older_installer_builds PROPERTIES LABELS installer TIMEOUT 120 FIXTURES_SETUP windows-installers)
     harness_test(NAME installer-test LABEL installer TIMEOUT 120 SOURCES installer_test.cpp PROPERTIES FIXTURES_REQUIRED windows-installers)
-    test_setting(INSTALLER ${GAME_MENU_WINDOWS_INSTALLER})
-    test_setting(LNKINFO ${LNKINFO_EXECUTABLE})
-    test_setting(GAME_MENU_ICON ${PROJECT_SOURCE_DIR}/packaging/icon.ico)
-    test_setting(OLDER_PACKAGE_DIR ${older}/clone/build-windows/package)
-    test_setting(OLDER_VERSION ${older_version})
+    setting(INSTALLER ${GAME_WINDOWS_INSTALLER})
+    setting(LNKINFO ${LNKINFO_EXECUTABLE})
+    setting(WINDOWS_ICON ${PROJECT_SOURCE_DIR}/packaging/icon.ico)
+    setting(OLDER_PACKAGE_DIR ${older}/clone/build-windows/package)
+    setting(OLDER_VERSION ${older_version})
 
     # The zip and the installer as script/windows makes them, from two clones of
     # the commit at two paths, byte for byte; with the static freeglut it built.
-    get_filename_component(zip ${GAME_MENU_WINDOWS_ZIP} NAME)
-    get_filename_component(installer ${GAME_MENU_WINDOWS_INSTALLER} NAME)
+    get_filename_component(zip ${GAME_WINDOWS_ZIP} NAME)
+    get_filename_component(installer ${GAME_WINDOWS_INSTALLER} NAME)
     add_test(NAME packaging.windows_builds_reproducibly
              COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_test.sh --reuse build-windows/freeglut
                      ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/reproducible-windows script/windows
@@ -77,9 +77,9 @@ if(GAME_MENU_WINDOWS_ZIP AND NOT GAME_MENU_SANITIZE)
     set(${tool}_EXECUTABLE_TESTED ${${tool}_EXECUTABLE})
   endforeach()
 endif()
-test_setting(WINDOWS_PACKAGE_DIR "${windows_package_dir}")
-test_setting(WINE_PREFIXES_DIR ${CMAKE_CURRENT_BINARY_DIR}/wine-prefixes)
-test_setting(WINE "${WINE64_EXECUTABLE_TESTED}")
-test_setting(WINESERVER "${WINESERVER_EXECUTABLE_TESTED}")
-test_setting(WRESTOOL "${WRESTOOL_EXECUTABLE_TESTED}")
-test_setting(OBJDUMP "${MINGW_OBJDUMP_EXECUTABLE_TESTED}")
+setting(WINDOWS_PACKAGE_DIR "${windows_package_dir}")
+setting(WINE_PREFIXES_DIR ${CMAKE_CURRENT_BINARY_DIR}/wine-prefixes)
+setting(WINE "${WINE64_EXECUTABLE_TESTED}")
+setting(WINESERVER "${WINESERVER_EXECUTABLE_TESTED}")
+setting(WRESTOOL "${WRESTOOL_EXECUTABLE_TESTED}")
+setting(OBJDUMP "${MINGW_OBJDUMP_EXECUTABLE_TESTED}")

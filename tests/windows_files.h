@@ -4,6 +4,7 @@
 
 #include "menu_fixture.h"
 #include "releases.h"
+#include "tests_settings.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,6 +3,7 @@
 // as a window manager does, and its synthetic ConfigureNotify and
 // UnmapNotify reach the toolkit as the limits there say.
 #include "menu_fixture.h"
+#include "tests_settings.h"
 
 #include <algorithm>
 #include <iterator>

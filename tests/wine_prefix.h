@@ -5,7 +5,14 @@
 // so and what wineboot printed: the program never ran.
 #pragma once
 
-#include "menu_fixture.h"
+// Before the X11 headers, whose None and Bool macros clash with it.
+#include <gtest/gtest.h>
+
+#include "launchers.h"
+#include "processes.h"
+#include "run_to_end.h"
+#include "test_name.h"
+#include "tests_settings.h"
 
 #include <unistd.h>
 
@@ -19,6 +26,8 @@
 #include <vector>
 
 namespace menu {
+
+using namespace harness;
 
 class WinePrefix {
 public:
@@ -109,5 +118,23 @@ private:
     std::vector<std::string> environment_;
     std::string display_;
 };
+
+// How the Windows program is started in a prefix. Wine hands its Linux
+// environment to Windows programs, and freeglut on Windows takes DISPLAY for
+// a display device name, which fails ("CreateDC failed"). On Windows DISPLAY
+// is unset, so the program is started through cmd, which clears it from the
+// program's Windows environment; Wine's X11 driver keeps the display it was
+// started on. Wine's first start in a new prefix takes seconds, and its X11
+// driver may draw a frame, then another, further apart than on X.
+inline Launcher underWine()
+{
+    Launcher wine;
+    wine.command = {WINE, "cmd", "/c", "set", "DISPLAY=&&"};
+    wine.startTimeout = milliseconds(30000);
+    wine.quietGap = milliseconds(2000);
+    wine.exitTimeout = milliseconds(10000);
+    wine.timedToExit = true;  // the Windows program, never sanitized
+    return wine;
+}
 
 }  // namespace menu
