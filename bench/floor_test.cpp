@@ -13,7 +13,7 @@ TEST_F(Menu, TheFloorDrawsTheMenusFrames)
     title = "Floor";
     start();  // which fails unless the first frame is the menu's at 640x480
     const Image doubled = resizeTo(1280, 960);
-    expectScreenFrame(mainMenu, doubled, redraw(doubled), glyphs, "floor-redrawn-at-1280x960");
+    expectScreenFrame(mainMenu, doubled, redraw(doubled), "floor-redrawn-at-1280x960");
 }
 
 }  // namespace

@@ -80,14 +80,14 @@ TEST_P(MenuResized, StretchesTheLayoutWhileGlyphsKeepTheirSize)
     // Where the labels stand apart, each label's box holds the same glyphs as at 640x480.
     std::vector<Box> boxes(mainMenu.labels.size());
     std::transform(mainMenu.labels.begin(), mainMenu.labels.end(), boxes.begin(),
-                   [&](const Label& label) { return boxOf(label, size.width, size.height, glyphs); });
+                   [&](const Label& label) { return boxOf(mainMenu, label, size.width, size.height); });
     for (size_t i = 0; i < mainMenu.labels.size(); ++i) {
         const Box& box = boxes[i];
         const bool apart = std::none_of(boxes.begin(), boxes.end(), [&](const Box& other) {
             return &other != &box && other.left <= box.right && box.left <= other.right && other.top <= box.bottom &&
                    box.top <= other.bottom;
         });
-        const Box first = boxOf(mainMenu.labels[i], 640, 480, glyphs);
+        const Box first = boxOf(mainMenu, mainMenu.labels[i], 640, 480);
         if (apart && box.right - box.left == first.right - first.left &&
             box.bottom - box.top == first.bottom - first.top) {
             expectFrame(crop(remapped, first), crop(frame, box),
@@ -114,7 +114,7 @@ TEST_F(Menu, ResizingBackRestoresTheFirstFrame)
     frames.push_back(resizeTo(1280, 960));
     frames.push_back(resizeTo(320, 48));
     frames.push_back(resizeTo(640, 480));
-    expectScreenFrame(mainMenu, remapped, frames.back(), glyphs, "back-to-640x480");
+    expectScreenFrame(mainMenu, remapped, frames.back(), "back-to-640x480");
 }
 
 TEST_F(Menu, EveryRedrawAtOneSizeGivesTheSameFrame)
@@ -225,7 +225,7 @@ TEST_F(Menu, KeysButtonsAndPointerMotionChangeNothing)
 
     // Events reach the program in order, so the frame drawn for this later
     // exposure shows whatever the input did.
-    expectScreenFrame(mainMenu, remapped, redraw(remapped), glyphs, "after-input");
+    expectScreenFrame(mainMenu, remapped, redraw(remapped), "after-input");
     EXPECT_TRUE(program->running());
 }
 

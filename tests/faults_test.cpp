@@ -61,7 +61,7 @@ TEST_F(Menu, SettlesOnTheRightFrameAfterAStormOf500Resizes)
         XResizeWindow(desktop->display(), window, 200 + (i * 37) % 1200, 100 + (i * 53) % 900);
     }
     sync();
-    expectScreenFrame(mainMenu, beforeStorm, resizeTo(960, 720), glyphs, "after-storm");
+    expectScreenFrame(mainMenu, beforeStorm, resizeTo(960, 720), "after-storm");
     const long grown = program->residentKiB() - before;
     std::cout << "resident memory over the storm: " << before << " KiB, then " << before + grown << " KiB\n";
     if (memoryIsMeasurable) {

@@ -311,22 +311,20 @@ protected:
 
     void SetUp() override
     {
-        screenGlyphs = glyphsOf(screen());
-        expected = expectedFrame(screen(), 640, 480, screenGlyphs);
+        expected = expectedFrame(screen(), 640, 480);
     }
 
-    std::map<std::string, Glyphs> screenGlyphs;
     Image expected;
 };
 
 TEST_P(ScreenDifference, NamesTheScreenAndTheLabelWhoseBoxDiffersOrTheBackground)
 {
-    EXPECT_EQ(frameDifference(screen(), expected, expected, screenGlyphs), "");
+    EXPECT_EQ(frameDifference(drawn(screen()), expected, expected), "");
     for (const Label& label : screen().labels) {
-        const Box box = boxOf(label, 640, 480, screenGlyphs);
+        const Box box = boxOf(screen(), label, 640, 480);
         Image seen = expected;
         seen.at(box.right, box.bottom) ^= 0x000001;
-        const std::string says = frameDifference(screen(), expected, seen, screenGlyphs);
+        const std::string says = frameDifference(drawn(screen()), expected, seen);
         EXPECT_NE(says.find(screen().name + ": label \"" + label.text + "\" differs at 640x480"), std::string::npos)
             << says;
         EXPECT_NE(says.find("; 1 pixels differ in its box"), std::string::npos) << says;
@@ -338,7 +336,7 @@ TEST_P(ScreenDifference, NamesTheScreenAndTheLabelWhoseBoxDiffersOrTheBackground
     Image seen = expected;
     seen.at(0, 0) = 0xff0000;
     seen.at(639, 479) = 0x00ff00;
-    EXPECT_EQ(frameDifference(screen(), expected, seen, screenGlyphs),
+    EXPECT_EQ(frameDifference(drawn(screen()), expected, seen),
               screen().name +
                   ": the background differs: 2 pixels outside the labels' boxes, within x 0-639, y 0-479\n");
 }
@@ -349,7 +347,7 @@ TEST_P(ScreenDifference, IsBuiltInTheScreensColoursFromItsFontsGlyphs)
     // are the text's than the labels' glyphs light.
     long lit = 0;
     for (const Label& label : screen().labels) {
-        lit += static_cast<long>(screenGlyphs.at(label.text).size());
+        lit += static_cast<long>(drawn(screen()).glyphs.at(label.text).size());
     }
     long textPixels = 0;
     for (int y = 0; y < 480; ++y) {
@@ -373,7 +371,7 @@ TEST_P(ScreenDifference, FailsAtTheTestsLineNamingTheScreen)
         const ::testing::ScopedFakeTestPartResultReporter reporter(
             ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
         line = __LINE__ + 1;
-        expectScreenFrame(screen(), expected, seen, screenGlyphs, "planted");
+        expectScreenFrame(screen(), expected, seen, "planted");
     }
     ASSERT_EQ(failures.size(), 1);
     const ::testing::TestPartResult& failure = failures.GetTestPartResult(0);
@@ -389,15 +387,16 @@ TEST_P(ScreenDifference, FailsAtTheTestsLineNamingTheScreen)
 
 TEST_P(ScreenDifference, SaysFirstThatAFrameHasAnotherSize)
 {
-    EXPECT_EQ(frameDifference(screen(), expected, Image(641, 480), screenGlyphs),
+    EXPECT_EQ(frameDifference(drawn(screen()), expected, Image(641, 480)),
               "the frame is 641x480, not the window's 640x480\n");
 }
 
 TEST_P(ScreenDifference, ALabelTheFontReferenceDidNotDrawIsNamed)
 {
-    screenGlyphs.erase(screen().labels.back().text);
+    DrawnScreen without = drawn(screen());
+    without.glyphs.erase(screen().labels.back().text);
     try {
-        (void)expectedFrame(screen(), 640, 480, screenGlyphs);
+        (void)menu::expectedFrame(without, 640, 480);
         ADD_FAILURE() << "an expected frame without the glyphs of \"" << screen().labels.back().text << "\"";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(e.what(), "the font reference holds no glyphs for the label \"" + screen().labels.back().text + "\"");

@@ -23,7 +23,7 @@ TEST_F(Menu, MemcheckFindsNoErrorAndNothingDefinitelyLost)
 
     start();  // which fails unless the first frame is the expected one
     const Image doubled = resizeTo(1280, 960);
-    expectScreenFrame(mainMenu, doubled, redraw(doubled), glyphs, "redrawn-at-1280x960");
+    expectScreenFrame(mainMenu, doubled, redraw(doubled), "redrawn-at-1280x960");
     closeAndExpectCleanExit();  // memcheck turns exit 0 into 99 on any finding
 
     const std::string text = readFile(log);

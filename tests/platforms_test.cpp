@@ -75,7 +75,7 @@ TEST_P(OnPlatform, ResizedTo1280x960StretchesTheLayoutWhileGlyphsKeepTheirSize)
 {
     start();
     const Image doubled = resizeTo(1280, 960);
-    expectScreenFrame(mainMenu, doubled, redraw(doubled), glyphs,
+    expectScreenFrame(mainMenu, doubled, redraw(doubled),
                       std::string(GetParam().name) + "-redrawn-at-1280x960");
 }
 

@@ -71,7 +71,7 @@ std::string rgb(std::uint32_t colour)
            ", blue = " + value((colour & 0xff) / 255.0);
 }
 
-ExpectedFrame expectedFrame()
+ExpectedFrame expectedSequence()
 {
     ExpectedFrame frame;
     const auto add = [&](const std::string& part, const std::vector<Call>& calls) {
@@ -269,7 +269,7 @@ TEST_F(Traced, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
 
     const int glyphRows = bitmapHeight(display(), mainMenu.font);
     const std::vector<Call> calls = closeAndReadTrace();
-    const ExpectedFrame expected = expectedFrame();
+    const ExpectedFrame expected = expectedSequence();
     const std::vector<Call>& frame = expected.calls;
     int frames = 0;  // numbers the frames for messages
     int framesAtStart = 0;
