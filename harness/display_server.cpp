@@ -3,9 +3,12 @@
 #include "deadline.h"
 #include "processes.h"
 
+#include <X11/extensions/Xrandr.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -54,6 +57,41 @@ XServerProcess::~XServerProcess()
 void XServerProcess::kill()
 {
     killAndWait(pid_);
+}
+
+XServerLook lookOf(Display* dpy)
+{
+    XServerLook look;
+    look.vendor = ServerVendor(dpy);
+    if (XRRScreenResources* r = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy))) {
+        for (int i = 0; i < r->noutput; ++i) {
+            XRROutputInfo* o = XRRGetOutputInfo(dpy, r, r->outputs[i]);
+            look.outputs.emplace_back(o->name, static_cast<size_t>(o->nameLen));
+            XRRFreeOutputInfo(o);
+        }
+        XRRFreeScreenResources(r);
+    }
+    int opcode = 0;
+    int firstEvent = 0;
+    int firstError = 0;
+    look.vnc = XQueryExtension(dpy, "VNC-EXTENSION", &opcode, &firstEvent, &firstError) != 0;
+    return look;
+}
+
+std::string describe(const XServerLook& look)
+{
+    std::string said =
+        "an X server of " + look.vendor + (look.vnc ? ", with VNC-EXTENSION," : "") + " with the outputs";
+    for (const std::string& o : look.outputs) {
+        said += " " + o;
+    }
+    return said;
+}
+
+bool allNamed(const XServerLook& look, const std::string& prefix)
+{
+    return !look.outputs.empty() && std::all_of(look.outputs.begin(), look.outputs.end(),
+                                                [&](const std::string& o) { return o.rfind(prefix, 0) == 0; });
 }
 
 }  // namespace harness

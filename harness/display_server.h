@@ -1,15 +1,29 @@
 // The X server a test runs the program on: a private Xvfb, a Wayland desktop
 // serving X programs through Xwayland, or a VNC desktop's X server. Each is a
-// file of its own (xvfb.h, weston.h, xtigervnc.h); the fixture holds one, and
-// a test chooses which by a row in its table.
+// file of its own (xvfb.h, weston.h, xtigervnc.h) and a row of
+// display_servers.h; each says which X server its clients meet, and proves
+// it by what that server shows them.
 #pragma once
 
+#include <X11/Xlib.h>
 #include <sys/types.h>
 
 #include <string>
 #include <vector>
 
 namespace harness {
+
+// What an X server shows its clients, by which one is told from another.
+struct XServerLook {
+    std::string vendor;
+    std::vector<std::string> outputs;  // RandR's
+    bool vnc = false;                  // whether it has VNC-EXTENSION
+};
+XServerLook lookOf(Display* dpy);
+// "an X server of VENDOR[, with VNC-EXTENSION,] with the outputs ...", for a failure.
+std::string describe(const XServerLook& look);
+// Whether it has outputs, each named PREFIX and more.
+bool allNamed(const XServerLook& look, const std::string& prefix);
 
 class DisplayServer {
 public:
@@ -25,6 +39,10 @@ public:
     virtual bool placesWindows() const = 0;
     // Kills the server and what it started, as a crash would.
     virtual void kill() = 0;
+    // The X server its clients meet ("Xvfb"; weston's is "Xwayland"), and
+    // whether a look is that server's, by what only it shows.
+    virtual std::string xServer() const = 0;
+    virtual bool shows(const XServerLook& look) const = 0;
 };
 
 // An X server that is one process of the harness's, on a display it picked,

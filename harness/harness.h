@@ -6,7 +6,8 @@
 //   deadline.h        deadlines for every wait
 //   images.h          frames, comparing them, PNGs and the output folder
 //   processes.h       starting children, the program under test as a Process
-//   display_server.h  the X server a test runs on: xvfb.h, weston.h, xtigervnc.h
+//   display_server.h  the X server a test runs on: xvfb.h, weston.h, xtigervnc.h,
+//                     each a row of display_servers.h
 //   desktop.h         the desktop around a window: finding it, Damage, input,
 //                     closing it, X errors, the waits
 //   font_reference.h  freeglut's fonts drawn in a window of the harness's own,
@@ -16,9 +17,7 @@
 #include "deadline.h"
 #include "desktop.h"
 #include "display_server.h"
+#include "display_servers.h"
 #include "font_reference.h"
 #include "images.h"
 #include "processes.h"
-#include "weston.h"
-#include "xtigervnc.h"
-#include "xvfb.h"

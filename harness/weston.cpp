@@ -25,7 +25,7 @@ Weston::Weston()
     const std::string log = dir_ + "/weston.log";
     Spawn how;
     how.argv = {HARNESS_WESTON,  "--backend=headless-backend.so",
-                "--xwayland",    "--socket=" HARNESS_NAME "-test",
+                "--xwayland",    std::string("--socket=") + HARNESS_NAME + "-test",
                 "--width=2000",  "--height=1600",
                 "--idle-time=0", "--log=" + log};
     // This process's environment, but in a runtime directory of its own and
@@ -70,6 +70,11 @@ Weston::~Weston()
 void Weston::kill()
 {
     killAndWait(pid_, true);
+}
+
+bool Weston::shows(const XServerLook& look) const
+{
+    return !look.vnc && allNamed(look, "XWAYLAND");
 }
 
 }  // namespace harness

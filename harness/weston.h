@@ -15,6 +15,9 @@ public:
     const std::string& display() const override { return display_; }  // Xwayland's
     bool placesWindows() const override { return true; }
     void kill() override;  // weston and what it started
+    std::string xServer() const override { return "Xwayland"; }
+    // Outputs named XWAYLAND0 and on, without VNC.
+    bool shows(const XServerLook& look) const override;
 
 private:
     pid_t pid_ = -1;

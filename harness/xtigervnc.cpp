@@ -10,4 +10,9 @@ Xtigervnc::Xtigervnc()
 {
 }
 
+bool Xtigervnc::shows(const XServerLook& look) const
+{
+    return look.vnc && allNamed(look, "VNC-");
+}
+
 }  // namespace harness

@@ -11,6 +11,10 @@ namespace harness {
 class Xtigervnc : public XServerProcess {
 public:
     Xtigervnc();
+
+    std::string xServer() const override { return "Xtigervnc"; }
+    // VNC-EXTENSION, and outputs named VNC-0 and on.
+    bool shows(const XServerLook& look) const override;
 };
 
 }  // namespace harness

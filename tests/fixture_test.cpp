@@ -309,10 +309,7 @@ class ScreenDifference : public Menu, public ::testing::WithParamInterface<const
 protected:
     static const ScreenTable& screen() { return *GetParam(); }
 
-    void SetUp() override
-    {
-        expected = expectedFrame(screen(), 640, 480);
-    }
+    void SetUp() override { expected = expectedFrame(screen(), 640, 480); }
 
     Image expected;
 };

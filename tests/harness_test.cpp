@@ -117,25 +117,41 @@ bool leftBehind(const std::filesystem::path& file)
 // and lock file, so that test runs leave no trail of them in /tmp.
 TEST(DisplayServers, LeaveNoLockFileOrSocketOnceEnded)
 {
-    const struct {
-        const char* server;
-        std::function<std::unique_ptr<DisplayServer>()> start;
-    } servers[] = {{"Xvfb", [] { return std::make_unique<Xvfb>(); }},
-                   {"weston", [] { return std::make_unique<Weston>(); }},
-                   {"Xtigervnc", [] { return std::make_unique<Xtigervnc>(); }}};
-    for (const auto& s : servers) {
+    for (const DisplayServerRow& s : displayServers()) {
         std::unique_ptr<DisplayServer> server = s.start();
         const std::string number = server->display().substr(1);
         // A first client, on which weston starts its Xwayland.
         Display* const client = XOpenDisplay(server->display().c_str());
-        ASSERT_NE(client, nullptr) << s.server << ": no connection to " << server->display();
+        ASSERT_NE(client, nullptr) << s.name << ": no connection to " << server->display();
         XCloseDisplay(client);
         const std::filesystem::path files[] = {"/tmp/.X11-unix/X" + number, "/tmp/.X" + number + "-lock"};
         ASSERT_TRUE(std::filesystem::exists(files[0]))
-            << s.server << " on " << server->display() << " made no " << files[0];
+            << s.name << " on " << server->display() << " made no " << files[0];
         server.reset();
         for (const auto& file : files) {
-            EXPECT_FALSE(leftBehind(file)) << s.server << " left " << file << " behind";
+            EXPECT_FALSE(leftBehind(file)) << s.name << " left " << file << " behind";
+        }
+    }
+}
+
+// Each server's proof of which X server it is holds for its own look and for
+// no other server's, so that a row cannot pass on the wrong server.
+TEST(DisplayServers, EachProvesItsOwnXServerAndNoOther)
+{
+    std::vector<std::unique_ptr<DisplayServer>> servers;
+    std::vector<XServerLook> looks;
+    for (const DisplayServerRow& s : displayServers()) {
+        servers.push_back(s.start());
+        Display* const client = XOpenDisplay(servers.back()->display().c_str());
+        ASSERT_NE(client, nullptr) << s.name << ": no connection to " << servers.back()->display();
+        looks.push_back(lookOf(client));
+        XCloseDisplay(client);
+    }
+    for (size_t proof = 0; proof < servers.size(); ++proof) {
+        for (size_t seen = 0; seen < looks.size(); ++seen) {
+            EXPECT_EQ(servers[proof]->shows(looks[seen]), proof == seen)
+                << displayServers()[proof].name << "'s proof (" << servers[proof]->xServer() << ") on "
+                << displayServers()[seen].name << "'s server, " << describe(looks[seen]);
         }
     }
 }

@@ -25,28 +25,52 @@ struct StandIn {
 };
 
 // A platform, one row: its name in the tests' names, its display server, what
-// runs on it, how it is launched and how long its exit may take.
+// runs on it, how it is launched and how long its exit may take. A row names
+// what differs from the defaults:
+//   Platform("wine").on(start<Xvfb>).running(underAPrefix).launchedBy(underWine())
 struct Platform {
+    explicit Platform(std::string name) : name(std::move(name)) {}
+
+    Platform& on(std::function<std::unique_ptr<DisplayServer>()> start)
+    {
+        server = std::move(start);
+        return *this;
+    }
+    Platform& running(std::function<StandIn(const std::string& display)> make)
+    {
+        standIn = std::move(make);
+        return *this;
+    }
+    Platform& launchedBy(Launcher how)
+    {
+        launcher = std::move(how);
+        return *this;
+    }
+    Platform& exitingWithin(milliseconds limit)
+    {
+        exitLimit = limit;
+        return *this;
+    }
+    // The process started is a launcher that starts the program (Wine's).
+    Platform& startedThroughALauncher()
+    {
+        startsTheProgram = false;
+        return *this;
+    }
+
     std::string name;
-    std::function<std::unique_ptr<DisplayServer>()> server;
+    std::function<std::unique_ptr<DisplayServer>()> server = start<Xvfb>;
     std::function<StandIn(const std::string& display)> standIn;  // empty: the built program
     Launcher launcher;
     milliseconds exitLimit = menu::exitLimit;  // from WM_DELETE_WINDOW to the end of the process
-    // Whether the process started is the program itself, whose CPU time is
-    // read; under Wine it is the launcher that starts the program.
+    // Whether the process started is the program itself, whose CPU time is read.
     bool startsTheProgram = true;
-    std::string xServer;  // the X server the row runs on, as the servers' row test tells it
 };
 
 // A failing case names its platform, not the row's bytes.
 inline void PrintTo(const Platform& platform, std::ostream* out)
 {
     *out << platform.name;
-}
-
-template <typename Server> std::unique_ptr<DisplayServer> start()
-{
-    return std::make_unique<Server>();
 }
 
 // Every platform's rows, in the order their files added them.

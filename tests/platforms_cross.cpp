@@ -39,8 +39,7 @@ std::vector<Platform> crossRows()
             auto unpacked = std::make_shared<Unpacked>(package.deb, package.architecture);
             return StandIn{(unpacked->folder / "usr" / PACKAGE_PROGRAM).string(), {}, unpacked};
         };
-        rows.push_back(
-            {package.architecture, start<Xvfb>, unpack, underQemu(package.emulator), exitLimit, true, "Xvfb"});
+        rows.push_back(Platform(package.architecture).running(unpack).launchedBy(underQemu(package.emulator)));
     }
     return rows;
 }

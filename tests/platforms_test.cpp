@@ -10,58 +10,16 @@
 // under qemu platforms_cross.cpp's.
 #include "platforms.h"
 
-#include <X11/extensions/Xrandr.h>
-
-#include <algorithm>
-
 namespace {
 
 using namespace menu;
 
-// Which X server this is, by what only it shows: Xwayland names its outputs
-// XWAYLAND0 and on, Xtigervnc VNC-0 and on beside its VNC-EXTENSION, and
-// Xvfb has the one output "screen".
-std::string xServerOf(Display* dpy)
-{
-    std::vector<std::string> outputs;
-    if (XRRScreenResources* r = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy))) {
-        for (int i = 0; i < r->noutput; ++i) {
-            XRROutputInfo* o = XRRGetOutputInfo(dpy, r, r->outputs[i]);
-            outputs.emplace_back(o->name, static_cast<size_t>(o->nameLen));
-            XRRFreeOutputInfo(o);
-        }
-        XRRFreeScreenResources(r);
-    }
-    int opcode = 0;
-    int firstEvent = 0;
-    int firstError = 0;
-    const bool vnc = XQueryExtension(dpy, "VNC-EXTENSION", &opcode, &firstEvent, &firstError) != 0;
-    const std::string vendor = ServerVendor(dpy);
-    const auto allNamed = [&](const std::string& prefix) {
-        return !outputs.empty() && std::all_of(outputs.begin(), outputs.end(),
-                                               [&](const std::string& o) { return o.rfind(prefix, 0) == 0; });
-    };
-    if (!vnc && allNamed("XWAYLAND")) {
-        return "Xwayland";
-    }
-    if (vnc && allNamed("VNC-")) {
-        return "Xtigervnc";
-    }
-    if (!vnc && outputs == std::vector<std::string>{"screen"} && vendor == "The X.Org Foundation") {
-        return "Xvfb";
-    }
-    std::string seen = "an X server of " + vendor + (vnc ? ", with VNC-EXTENSION," : "") + " with the outputs";
-    for (const std::string& o : outputs) {
-        seen += " " + o;
-    }
-    return seen;
-}
-
-// A row passes only on the server it names.
-TEST_P(OnPlatform, RunsOnTheXServerItsRowNames)
+// A row runs on the X server its display server says, as that server proves.
+TEST_P(OnPlatform, RunsOnTheXServerItsDisplayServerSays)
 {
     desktop = std::make_unique<Desktop>(display());
-    EXPECT_EQ(xServerOf(desktop->display()), GetParam().xServer);
+    const XServerLook look = lookOf(desktop->display());
+    EXPECT_TRUE(server->shows(look)) << "expected " << server->xServer() << ", seen " << describe(look);
 }
 
 TEST_P(OnPlatform, OpensA640x480WindowTitledAsTheIdentitySaysShowingTheMenu)
@@ -75,8 +33,7 @@ TEST_P(OnPlatform, ResizedTo1280x960StretchesTheLayoutWhileGlyphsKeepTheirSize)
 {
     start();
     const Image doubled = resizeTo(1280, 960);
-    expectScreenFrame(mainMenu, doubled, redraw(doubled),
-                      std::string(GetParam().name) + "-redrawn-at-1280x960");
+    expectScreenFrame(mainMenu, doubled, redraw(doubled), std::string(GetParam().name) + "-redrawn-at-1280x960");
 }
 
 TEST_P(OnPlatform, DrawsNothingAndUsesNoCpuWhileNothingHappens)
@@ -98,19 +55,19 @@ TEST_P(OnPlatform, ClosingTheWindowEndsTheProcessWithStatus0)
         << "ms from WM_DELETE_WINDOW to " << closeTimedTo() << "; " << floorsClose();
 }
 
-// Xwayland starts with the first X connection, the font reference's.
-Launcher onXwayland()
+// A row for each display server (harness/display_servers.h).
+std::vector<Platform> serverRows()
 {
-    Launcher launcher;
-    launcher.startTimeout = milliseconds(20000);
-    return launcher;
+    std::vector<Platform> rows;
+    for (const DisplayServerRow& server : displayServers()) {
+        Launcher launcher;
+        launcher.startTimeout = server.firstWindowTimeout;
+        rows.push_back(Platform(server.name).on(server.start).launchedBy(launcher));
+    }
+    return rows;
 }
 
-const bool servers = addPlatforms({
-    {"xvfb", start<Xvfb>, {}, {}, exitLimit, true, "Xvfb"},
-    {"wayland", start<Weston>, {}, onXwayland(), exitLimit, true, "Xwayland"},
-    {"vnc", start<Xtigervnc>, {}, {}, exitLimit, true, "Xtigervnc"},
-});
+const bool servers = addPlatforms(serverRows());
 
 INSTANTIATE_TEST_SUITE_P(Platforms, OnPlatform, ::testing::ValuesIn(platforms()),
                          [](const auto& info) { return info.param.name; });

@@ -33,11 +33,18 @@ StandIn underAPrefix(const std::string& display)
 // Measured: about 2 s to exit on Xvfb. As the window goes, Wine's X11 driver
 // waits up to 2 s for a window manager to mark it withdrawn (WM_STATE), and
 // Xvfb has none.
-const bool wine =
-    zipBuilt && addPlatforms({
-                    {"wine", start<Xvfb>, underAPrefix, underWine(), milliseconds(5000), false, "Xvfb"},
-                    {"wine_on_wayland", start<Weston>, underAPrefix, underWine(), exitLimit, false, "Xwayland"},
-                });
+const bool wine = zipBuilt && addPlatforms({
+                                  Platform("wine")
+                                      .running(underAPrefix)
+                                      .launchedBy(underWine())
+                                      .exitingWithin(milliseconds(5000))
+                                      .startedThroughALauncher(),
+                                  Platform("wine_on_wayland")
+                                      .on(start<Weston>)
+                                      .running(underAPrefix)
+                                      .launchedBy(underWine())
+                                      .startedThroughALauncher(),
+                              });
 
 class WindowsPackage : public ::testing::Test {
 protected:
