@@ -42,6 +42,13 @@ architectures() {
   done <"$table"
 }
 
+# Their names, Debian's, one a line.
+architecture_names() {
+  local rows
+  rows=$(architectures) || return 1
+  cut -d'|' -f1 <<<"$rows"
+}
+
 # Sets triplet, multiarch, qemu, machine and systems from the row of the
 # architecture NAME, or fails naming the architectures there are.
 #   architecture NAME
@@ -51,7 +58,7 @@ architecture() {
   while IFS='|' read -r name triplet multiarch qemu machine systems; do
     [[ $name != "$1" ]] || return 0
   done <<<"$rows"
-  echo "no row for the architecture $1 in cmake/architectures.txt: its rows are $(cut -d'|' -f1 <<<"$rows" | paste -sd' ')" >&2
+  echo "no row for the architecture $1 in cmake/architectures.txt: its rows are $(architecture_names | paste -sd' ')" >&2
   return 1
 }
 
