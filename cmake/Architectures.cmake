@@ -6,26 +6,10 @@
 # A row without its six fields, or a name without a row, stops configuring.
 set(ARCHITECTURES_TABLE ${CMAKE_CURRENT_LIST_DIR}/architectures.txt)
 
-# The table's rows, each its six fields "|"-separated, spaces around them trimmed.
+include(${CMAKE_CURRENT_LIST_DIR}/Rows.cmake)
+
 function(architecture_rows out)
-  file(STRINGS ${ARCHITECTURES_TABLE} lines)
-  set(rows "")
-  set(number 0)
-  foreach(line IN LISTS lines)
-    math(EXPR number "${number} + 1")
-    if(line MATCHES "^[ \t]*(#|$)")
-      continue()
-    endif()
-    string(REGEX REPLACE "[ \t]*\\|[ \t]*" "|" row "${line}")
-    string(STRIP "${row}" row)
-    string(REGEX MATCHALL "\\|" bars "${row}")
-    list(LENGTH bars bars)
-    if(NOT bars EQUAL 5 OR row MATCHES "(^|\\|)(\\||$)")
-      message(FATAL_ERROR "${ARCHITECTURES_TABLE}:${number}: a row of six fields (name | triplet | multiarch | "
-                          "qemu | ELF machine | systems), not \"${line}\"")
-    endif()
-    list(APPEND rows "${row}")
-  endforeach()
+  table_rows(rows ${ARCHITECTURES_TABLE} "name | triplet | multiarch | qemu | ELF machine | systems")
   set(${out} "${rows}" PARENT_SCOPE)
 endfunction()
 

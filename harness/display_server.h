@@ -1,9 +1,10 @@
 // The X server a test runs the program on: a private Xvfb, a Wayland desktop
 // serving X programs through Xwayland, or a VNC desktop's X server. Each is a
-// file of its own (xvfb.h, weston.h, xtigervnc.h) and a row of
-// display_servers.h; each says which X server its clients meet, and proves
-// it by what that server shows them.
+// class of its own files and a row of display_servers.txt; each says which X
+// server its clients meet, and proves it by what that server shows them.
 #pragma once
+
+#include "deadline.h"
 
 #include <X11/Xlib.h>
 #include <sys/types.h>
@@ -43,6 +44,8 @@ public:
     // whether a look is that server's, by what only it shows.
     virtual std::string xServer() const = 0;
     virtual bool shows(const XServerLook& look) const = 0;
+    // How long a program's first window may take to come on it.
+    virtual milliseconds firstWindowTimeout() const { return defaultTimeout; }
 };
 
 // An X server that is one process of the harness's, on a display it picked,

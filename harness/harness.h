@@ -6,8 +6,8 @@
 //   deadline.h        deadlines for every wait
 //   images.h          frames, comparing them, PNGs and the output folder
 //   processes.h       starting children, the program under test as a Process
-//   display_server.h  the X server a test runs on: xvfb.h, weston.h, xtigervnc.h,
-//                     each a row of display_servers.h
+//   display_server.h  the X server a test runs on, each a class of its own
+//                     and a row of display_servers.txt (display_servers.h)
 //   desktop.h         the desktop around a window: finding it, Damage, input,
 //                     closing it, X errors, the waits
 //   font_reference.h  freeglut's fonts drawn in a window of the harness's own,

@@ -18,6 +18,8 @@ public:
     std::string xServer() const override { return "Xwayland"; }
     // Outputs named XWAYLAND0 and on, without VNC.
     bool shows(const XServerLook& look) const override;
+    // Xwayland starts with the first X connection, the font reference's.
+    milliseconds firstWindowTimeout() const override { return milliseconds(20000); }
 
 private:
     pid_t pid_ = -1;

@@ -1,5 +1,6 @@
 # Shared by the scripts, sourced from the project's root: quiet steps, the
-# project's version, the cross builds' architectures, and the Debian packages' build.
+# project's version, its tables (the cross builds' architectures, the
+# display servers), and the Debian packages' build.
 
 # Runs a command with its output in LOG, shown only when it fails, which ends the script.
 #   quietly LOG COMMAND [ARG...]
@@ -23,23 +24,30 @@ identity() {
   echo "${line#*=}"
 }
 
-# The cross builds' architectures (cmake/architectures.txt, read here
-# without cmake, which script/bootstrap may be about to install), a line each:
-# "name|triplet|multiarch|qemu|machine|systems". A row without its six fields fails, naming its line.
-architectures() {
-  local table number=0 line row
-  table="$(dirname "${BASH_SOURCE[0]}")/../cmake/architectures.txt"
+# The rows of a table of the project's (cmake/architectures.txt, read here
+# without cmake, which script/bootstrap may be about to install): a row a
+# line, "|" between fields, "#" comments; printed a line each, "field|field|...",
+# spaces around the fields trimmed. A row without one non-empty field for
+# each one named fails, naming its line.
+#   table_rows FILE "first | second | ..."    FILE relative to the project's root
+table_rows() {
+  local file=$1 fields=$2 number=0 line row bars
+  bars=${fields//[^|]/}
   while IFS= read -r line; do
     number=$((number + 1))
     [[ $line =~ ^[[:space:]]*(#|$) ]] && continue
     row=$(sed 's/[[:space:]]*|[[:space:]]*/|/g; s/^[[:space:]]*//; s/[[:space:]]*$//' <<<"$line")
-    if ! [[ $row =~ ^[^|]+(\|[^|]+){5}$ ]]; then
-      echo "cmake/architectures.txt:$number: a row of six fields (name | triplet | multiarch | qemu | ELF machine |" \
-        "systems), not \"$line\"" >&2
+    if [[ ${row//[^|]/} != "$bars" || $row =~ (^|\|)(\||$) ]]; then
+      echo "$file:$number: a row of $((${#bars} + 1)) fields ($fields), not \"$line\"" >&2
       return 1
     fi
     echo "$row"
-  done <"$table"
+  done <"$(dirname "${BASH_SOURCE[0]}")/../$file"
+}
+
+# The cross builds' architectures, a line each: "name|triplet|multiarch|qemu|machine|systems".
+architectures() {
+  table_rows cmake/architectures.txt "name | triplet | multiarch | qemu | ELF machine | systems"
 }
 
 # Their names, Debian's, one a line.
@@ -60,6 +68,17 @@ architecture() {
   done <<<"$rows"
   echo "no row for the architecture $1 in cmake/architectures.txt: its rows are $(architecture_names | paste -sd' ')" >&2
   return 1
+}
+
+# The Debian packages of the display servers that TIER needs (run or test),
+# from harness/display_servers.txt.
+#   display_server_packages TIER
+display_server_packages() {
+  local rows name class programs packages tier
+  rows=$(table_rows harness/display_servers.txt "name | class | programs | Debian packages | tier") || return 1
+  while IFS='|' read -r name class programs packages tier; do
+    [[ $tier != "$1" ]] || echo "$packages"
+  done <<<"$rows"
 }
 
 # Prints the path of an artifact a step just made, or fails naming what was expected.

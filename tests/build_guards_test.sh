@@ -4,8 +4,10 @@
 # too many fields, setting (cmake/Settings.cmake) on one setting given
 # two values, each in a small project configured in WORK; script/lib.sh's
 # artifact on a step whose artifact is missing, and quietly on a failing step;
-# and both readers of cmake/architectures.txt, cmake/Architectures.cmake's
-# and script/lib.sh's, on a row without its six fields and a name without a row.
+# and the readers of the tables, cmake/architectures.txt and
+# harness/display_servers.txt, in CMake and in script/lib.sh, on a row
+# without its fields, a name without a row, and a display server's programs
+# without a package each or with no tier.
 #   build_guards_test.sh SOURCE WORK
 set -euo pipefail
 source=$1 work=$2
@@ -46,21 +48,31 @@ outcome "quietly on a failing step shows its log and stops" fail "the step's wor
 [[ $(lib "artifact package '$work/missing.deb'; echo still running" 2>&1) != *"still running"* ]] ||
   { echo "FAIL: artifact let the script go on"; failed=1; }
 
-# The architectures' readers, each beside a table of its own in a copy of their folders.
+# The tables' readers, each beside tables of its own in a copy of their
+# folders: an architecture's row and a display server's.
 tables() {
-  mkdir -p "$work/$1/cmake" "$work/$1/script"
-  cp "$source/cmake/Architectures.cmake" "$work/$1/cmake/"
+  mkdir -p "$work/$1/cmake" "$work/$1/script" "$work/$1/harness"
+  cp "$source/cmake/Architectures.cmake" "$source/cmake/DisplayServers.cmake" "$source/cmake/Rows.cmake" "$work/$1/cmake/"
   cp "$source/script/lib.sh" "$work/$1/script/"
   printf '# a comment\n\n%s\n' "$2" >"$work/$1/cmake/architectures.txt"
-  printf 'cmake_minimum_required(VERSION 3.25)\nproject(guard LANGUAGES NONE)\ninclude(%s)\n%s\n' \
-    "$work/$1/cmake/Architectures.cmake" "$3" >"$work/$1/CMakeLists.txt"
+  printf '# a comment\n\n%s\n' "$3" >"$work/$1/harness/display_servers.txt"
+  printf 'cmake_minimum_required(VERSION 3.25)\nproject(guard LANGUAGES NONE)\nlist(APPEND CMAKE_MODULE_PATH %s)\n%s\n' \
+    "$work/$1/cmake" "$4" >"$work/$1/CMakeLists.txt"
 }
 in_table() { bash -c "set -euo pipefail; source '$work/$1/script/lib.sh'; $2"; }
 configure_table() { cmake -S "$work/$1" -B "$work/$1/build"; }
 row="x64 | x86_64-linux-gnu | x86_64-linux-gnu | qemu-x86_64-static | Advanced Micro Devices X86-64 | PCs, 64-bit"
-tables good "$row" 'cross_architecture(x64)
-message(STATUS "${ARCHITECTURE_TRIPLET}/${ARCHITECTURE_MACHINE}/${ARCHITECTURE_SYSTEMS}")'
-tables unknown "$row" 'cross_architecture(vax)'
+server="nested | Xnested | Xnest Xephyr | xnest xserver-xephyr | test
+plain | Xplain | Xplain | xserver-plain | run"
+read_servers='include(DisplayServers)
+display_servers(rows ${CMAKE_SOURCE_DIR}/harness/display_servers.txt)
+message(STATUS "rows: ${rows}")'
+tables good "$row" "$server" 'include(Architectures)
+cross_architecture(x64)
+message(STATUS "${ARCHITECTURE_TRIPLET}/${ARCHITECTURE_MACHINE}/${ARCHITECTURE_SYSTEMS}")'"
+$read_servers"
+tables unknown "$row" "$server" 'include(Architectures)
+cross_architecture(vax)'
 outcome "Architectures.cmake on a row" pass "x86_64-linux-gnu/Advanced Micro Devices X86-64/PCs, 64-bit" \
   configure_table good
 outcome "Architectures.cmake on a name without a row" fail \
@@ -70,15 +82,37 @@ outcome "lib.sh's architecture on a row" pass "x86_64-linux-gnu/Advanced Micro D
 outcome "lib.sh's architecture on a name without a row" fail \
   "no row for the architecture vax in cmake/architectures.txt: its rows are x64" \
   in_table good 'architecture vax; echo still running'
+outcome "DisplayServers.cmake on its rows" pass \
+  "rows: nested|Xnested|Xnest Xephyr|xnest xserver-xephyr|test;plain|Xplain|Xplain|xserver-plain|run" configure_table good
+outcome "lib.sh's display_server_packages on a tier's rows" pass "xnest xserver-xephyr" \
+  in_table good 'display_server_packages test | paste -sd" "'
 for fault in "a field too few|${row% |*}" "an empty field|${row/qemu-x86_64-static /}" "a field too many|$row | more"; do
   what=${fault%%|*} line=${fault#*|}
-  tables short "$line" 'cross_architectures(names)'
+  tables short "$line" "$server" 'include(Architectures)
+cross_architectures(names)'
   outcome "Architectures.cmake on a row with $what" fail \
-    "$work/short/cmake/architectures.txt:3: a row of six fields (name | triplet | multiarch | qemu | ELF machine | systems), not \"$line\"" \
+    "$work/short/cmake/architectures.txt:3: a row of 6 fields (name | triplet | multiarch | qemu | ELF machine | systems), not \"$line\"" \
     configure_table short
   outcome "lib.sh's architectures on a row with $what" fail \
-    "cmake/architectures.txt:3: a row of six fields (name | triplet | multiarch | qemu | ELF machine | systems), not \"$line\"" \
+    "cmake/architectures.txt:3: a row of 6 fields (name | triplet | multiarch | qemu | ELF machine | systems), not \"$line\"" \
     in_table short 'architectures; echo still running'
 done
+# A display server's faults: the table's shape, read by both, and what only CMake checks.
+fields="name | class | programs | Debian packages | tier"
+line="nested | Xnested | Xnest | xnest"
+tables short "$row" "$line" "$read_servers"
+outcome "DisplayServers.cmake on a row with a field too few" fail \
+  "$work/short/harness/display_servers.txt:3: a row of 5 fields ($fields), not \"$line\"" configure_table short
+outcome "lib.sh's display_server_packages on a row with a field too few" fail \
+  "harness/display_servers.txt:3: a row of 5 fields ($fields), not \"$line\"" \
+  in_table short 'display_server_packages test; echo still running'
+tables unpaired "$row" "nested | Xnested | Xnest Xephyr | xnest | test" "$read_servers"
+outcome "DisplayServers.cmake on programs without a package each" fail \
+  "$work/unpaired/harness/display_servers.txt: the display server nested's programs (Xnest Xephyr) and Debian packages (xnest) do not pair up, a package for each program" \
+  configure_table unpaired
+tables tier "$row" "nested | Xnested | Xnest | xnest | tests" "$read_servers"
+outcome "DisplayServers.cmake on a tier that is none" fail \
+  "$work/tier/harness/display_servers.txt: the display server nested is needed by the tier \"tests\", not run or test" \
+  configure_table tier
 rm -rf "$work"
 exit "$failed"

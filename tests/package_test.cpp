@@ -315,7 +315,6 @@ TEST_P(Package, UnpackedProgramShowsTheMenu)
 TEST_P(Package, UnpackedProgramShowsTheMenuOnAWaylandDesktop)
 {
     server = std::make_unique<Weston>();
-    launcher.startTimeout = std::max(launcher.startTimeout, milliseconds(20000));
     binary = (root / packagedProgram).string();
     start();
     expectTheMenuAt640x480("packaged-on-wayland");

@@ -10,6 +10,9 @@
 // under qemu platforms_cross.cpp's.
 #include "platforms.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using namespace menu;
@@ -55,15 +58,12 @@ TEST_P(OnPlatform, ClosingTheWindowEndsTheProcessWithStatus0)
         << "ms from WM_DELETE_WINDOW to " << closeTimedTo() << "; " << floorsClose();
 }
 
-// A row for each display server (harness/display_servers.h).
+// A row for each display server (harness/display_servers.txt).
 std::vector<Platform> serverRows()
 {
     std::vector<Platform> rows;
-    for (const DisplayServerRow& server : displayServers()) {
-        Launcher launcher;
-        launcher.startTimeout = server.firstWindowTimeout;
-        rows.push_back(Platform(server.name).on(server.start).launchedBy(launcher));
-    }
+    std::transform(displayServers().begin(), displayServers().end(), std::back_inserter(rows),
+                   [](const DisplayServerRow& server) { return Platform(server.name).on(server.start); });
     return rows;
 }
 
