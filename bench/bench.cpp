@@ -11,6 +11,8 @@
 // --menu: COMMAND in the menu's place, its window titled TITLE, its redraw
 // counted in the function FRAME (a callgrind pattern) or not at all (none).
 #include "bench_settings.h"
+#include "floor_settings.h"
+#include "project_settings.h"
 #include "report.h"
 #include "runs.h"
 #include "statistics.h"
@@ -31,13 +33,13 @@ using namespace bench;
 
 namespace {
 
-const Program theFloor{"floor", {BENCH_FLOOR}, "Floor", "*drawFrame()"};
+const Program theFloor{"floor", {FLOOR_PROGRAM}, "Floor", "*drawFrame()"};
 
 struct Options {
     int pairs = 0;  // 0: chosen by the rule
     bool check = false;
     std::string raw;
-    Program menu{"menu", {BENCH_PROGRAM}, menu::windowTitle, "display()"};
+    Program menu{"menu", {PROJECT_PROGRAM}, menu::windowTitle, "display()"};
 };
 
 std::optional<Options> parseArguments(int argc, char** argv)
@@ -119,7 +121,7 @@ int main(int argc, char** argv)
         for (const std::string& word : options->menu.command) {
             against << (against.tellp() > 0 ? " " : "") << word;
         }
-        std::fprintf(stderr, "bench: %s against %s; load average %s\n", BENCH_FLOOR, against.str().c_str(),
+        std::fprintf(stderr, "bench: %s against %s; load average %s\n", FLOOR_PROGRAM, against.str().c_str(),
                      loadAverage().c_str());
 
         std::ofstream raw;

@@ -2,7 +2,8 @@
 # owned by the folder whose CMake writes it:
 #   setting(NAME VALUE...)  NAME, a string macro (VALUE's items joined by ";"),
 #                           in <folder>_settings.h, the header of the folder
-#                           that calls it (harness/: harness_settings.h); one
+#                           that calls it (harness/: harness_settings.h; the
+#                           root CMakeLists.txt: project_settings.h); one
 #                           NAME is set once, or again alike, never differently
 #   settings_of_this_folder(OUT)  OUT: the calling folder's target <folder>-settings
 #   write_settings()        writes each folder's header into the build's
@@ -64,8 +65,14 @@ function(write_settings)
   get_property(owners GLOBAL PROPERTY game_setting_owners)
   list(REMOVE_DUPLICATES owners)
   foreach(owner IN LISTS owners)
-    set(header "// The build's settings for ${owner}/: its programs, tools and paths, written by\n")
-    string(APPEND header "// CMake (cmake/Settings.cmake) from ${owner}/'s CMake files. Do not edit.\n#pragma once\n\n")
+    set(folder "${owner}/")
+    set(files "${owner}/'s CMake files")
+    if(owner STREQUAL "project")
+      set(folder "the project")
+      set(files "the root CMakeLists.txt")
+    endif()
+    set(header "// The build's settings for ${folder}: its programs, tools and paths, written by\n")
+    string(APPEND header "// CMake (cmake/Settings.cmake) from ${files}. Do not edit.\n#pragma once\n\n")
     get_property(settings GLOBAL PROPERTY game_settings_${owner})
     string(APPEND header "${settings}")
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/generated/${owner}/${owner}_settings.h CONTENT "${header}")

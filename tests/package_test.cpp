@@ -6,6 +6,7 @@
 // is told of (script/cross's), whose program runs under qemu.
 #include "cross_packages.h"
 #include "menu_fixture.h"
+#include "project_settings.h"
 #include "readers.h"
 #include "releases.h"
 
@@ -276,7 +277,7 @@ TEST_P(Package, IsLabelledWithTheArchitectureItsProgramIsFor)
     const std::string architecture = GetParam().architecture;
     EXPECT_EQ(runToEnd({DPKG_DEB, "-f", deb.string(), "Architecture"}), architecture + "\n");
     EXPECT_NE(deb.filename().string().find("_" + architecture + ".deb"), std::string::npos) << deb;
-    const std::string machine = GetParam().machine.empty() ? machineOf(FIXTURE_PROGRAM) : GetParam().machine;
+    const std::string machine = GetParam().machine.empty() ? machineOf(PROJECT_PROGRAM) : GetParam().machine;
     EXPECT_EQ(machineOf((root / packagedProgram).string()), machine);
 }
 
