@@ -56,22 +56,31 @@ protected:
     }
 };
 
-// A prefix Wine cannot make (here: kernel32.dll disabled, as it failed once
-// under load) ends the test at once, naming the prefix and what wineboot
-// said, before any program runs.
+// A prefix Wine cannot make ends the test at once, naming the prefix, what
+// the first start's install left and what wineboot said, before any program
+// runs. Under load wineboot --init once ended with exit 53, "could not load
+// kernel32.dll, status c0000135": what it says when that install did not
+// run (rundll32.exe disabled) or kernel32.dll cannot load (disabled).
 TEST_F(WindowsPackage, APrefixThatCannotBeMadeEndsTheTestAtOnceSayingSo)
 {
-    Xvfb server;
-    const auto started = Clock::now();
-    try {
-        const WinePrefix prefix(server.display(), "kernel32");
-        ADD_FAILURE() << "a prefix was made without kernel32.dll";
-    } catch (const std::runtime_error& e) {
-        const std::string said = e.what();
-        EXPECT_NE(said.find("could not be made, so the program never ran: wineboot --init"), std::string::npos) << said;
-        EXPECT_NE(said.find("could not load kernel32.dll"), std::string::npos) << said;
+    for (const std::string disabled : {"rundll32.exe", "kernel32"}) {
+        SCOPED_TRACE(disabled + " disabled");
+        Xvfb server;
+        const auto started = Clock::now();
+        try {
+            const WinePrefix prefix(server.display(), disabled);
+            ADD_FAILURE() << "a prefix was made";
+        } catch (const std::runtime_error& e) {
+            const std::string said = e.what();
+            for (const char* part :
+                 {"could not be made, so the program never ran: the install put 0 files in ",
+                  "drive_c/windows/system32, kernel32.dll not among them", "wineboot --init ended with exit 53",
+                  "could not load kernel32.dll, status c0000135"}) {
+                EXPECT_NE(said.find(part), std::string::npos) << "no \"" << part << "\" in: " << said;
+            }
+        }
+        EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - started).count(), 20000) << "not at once";
     }
-    EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - started).count(), 20000) << "not at once";
 }
 
 TEST_F(WindowsPackage, HoldsTheProgramItsReadmeAndLicence)

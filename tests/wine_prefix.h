@@ -20,6 +20,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -40,14 +41,18 @@ public:
     {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_.parent_path());
-        std::vector<std::string> env = environment_;
-        env.push_back("DISPLAY=" + display_);
+        // Wine's first start in a new prefix runs a wineboot of its own, which
+        // installs the prefix (wine.inf, through rundll32) before the one
+        // started here may load kernel32.dll from it: their errors are kept
+        // for the message of a prefix that cannot be made.
+        std::vector<std::string> env = {"WINEPREFIX=" + path_.string(), "WINEDEBUG=-all,err+all",
+                                        "WINEDLLOVERRIDES=" + disabledDlls + "=d", "DISPLAY=" + display_};
         Process boot({WINE, "wineboot", "--init"}, env);
         const auto booted = boot.waitExit(milliseconds(60000));
         if (!booted || !exitedWith0(*booted)) {
             throw std::runtime_error("the Wine prefix " + path_.string() +
-                                     " could not be made, so the program never ran: wineboot --init " +
-                                     boot.describe());
+                                     " could not be made, so the program never ran: " + installed() +
+                                     "; wineboot --init " + boot.describe());
         }
     }
 
@@ -114,6 +119,18 @@ public:
     }
 
 private:
+    // What the first start's install left in C:\windows\system32.
+    std::string installed() const
+    {
+        const std::filesystem::path system32 = onDriveC("C:\\windows\\system32");
+        std::error_code none;
+        const auto files =
+            std::distance(std::filesystem::directory_iterator(system32, none), std::filesystem::directory_iterator());
+        return "the install put " + std::to_string(files) + " files in " + system32.string() +
+               (std::filesystem::exists(system32 / "kernel32.dll") ? ", kernel32.dll among them"
+                                                                   : ", kernel32.dll not among them");
+    }
+
     std::filesystem::path path_;
     std::vector<std::string> environment_;
     std::string display_;
