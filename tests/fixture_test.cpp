@@ -23,10 +23,10 @@ Window goneWindow(Display* dpy)
 }
 
 // A window of the desktop's own, titled and mapped.
-Window shownWindow(Display* dpy, const char* title)
+Window shownWindow(Display* dpy, const std::string& title)
 {
     const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
-    XStoreName(dpy, w, title);
+    XStoreName(dpy, w, title.c_str());
     XMapWindow(dpy, w);
     return w;
 }
@@ -209,17 +209,19 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ErrorDuringTheWindowSearch, ::testing::ValuesIn(
 TEST_F(Menu, AWindowOfAnotherTitleEndsTheProgramsWindowSearchAtOnceNamingBoth)
 {
     desktop = std::make_unique<Desktop>(display());
-    const Window other = shownWindow(desktop->display(), "Starfall");
-    const Window wanted = shownWindow(desktop->display(), "Game Menu");
+    const std::string another = "Not " + title;
+    const Window other = shownWindow(desktop->display(), another);
+    const Window wanted = shownWindow(desktop->display(), title);
     // Both there: the one wanted is found, whatever else is mapped.
-    EXPECT_EQ(desktop->waitForWindows("Game Menu", milliseconds(5000), true), std::vector<Window>{wanted});
+    EXPECT_EQ(desktop->waitForWindows(title, milliseconds(5000), true), std::vector<Window>{wanted});
     XDestroyWindow(desktop->display(), wanted);
     const auto started = Clock::now();
     try {
-        (void)desktop->waitForWindows("Game Menu", milliseconds(5000), true);
-        ADD_FAILURE() << R"(found a window titled "Game Menu" where only "Starfall" is mapped)";
+        (void)desktop->waitForWindows(title, milliseconds(5000), true);
+        ADD_FAILURE() << "found a window titled \"" << title << "\" where only \"" << another << "\" is mapped";
     } catch (const AnotherTitle& e) {
-        EXPECT_STREQ(e.what(), "a window titled \"Starfall\" was mapped, where one titled \"Game Menu\" was expected");
+        EXPECT_EQ(e.what(),
+                  "a window titled \"" + another + "\" was mapped, where one titled \"" + title + "\" was expected");
     }
     // At once: well before the timeout, which only a missing window waits for.
     EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - started).count(), 2500);
