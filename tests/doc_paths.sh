@@ -10,27 +10,43 @@ root=$1
 shift
 mapfile -t folders < <(git -C "$root" ls-files | sed -n 's|/.*||p' | sort -u)
 
+# Each file's candidates in one pass ("line<TAB>q|l<TAB>path"), so that the
+# check stays quick however long the docs grow and however busy the machine.
+candidates() {
+  awk '{
+    rest = $0
+    while (match(rest, /`[^`]*`/)) {
+      quoted = substr(rest, RSTART + 1, RLENGTH - 2)
+      rest = substr(rest, RSTART + RLENGTH)
+      sub(/ .*/, "", quoted)
+      print NR "\tq\t" quoted
+    }
+    rest = $0
+    while (match(rest, /\]\([^)]*\)/)) {
+      target = substr(rest, RSTART + 2, RLENGTH - 3)
+      rest = substr(rest, RSTART + RLENGTH)
+      sub(/#.*/, "", target)
+      print NR "\tl\t" target
+    }
+  }' "$1"
+}
+
 missing=0
 for file in "$@"; do
-  number=0
-  while IFS= read -r line; do
-    number=$((number + 1))
-    paths=()
-    while IFS= read -r quoted; do
-      quoted=${quoted%% *}
-      [[ $quoted == */* && " ${folders[*]} " == *" ${quoted%%/*} "* ]] && paths+=("$root/$quoted")
-    done < <(grep -o '`[^`]*`' <<<"$line" | tr -d '`')
-    while IFS= read -r target; do
-      target=${target%%#*}
-      [[ -z $target || $target == *://* || $target == mailto:* ]] || paths+=("$(dirname "$file")/$target")
-    done < <(grep -o '\]([^)]*)' <<<"$line" | sed 's/^](//; s/)$//')
-    for path in "${paths[@]}"; do
-      [[ $path != *[\<\>\*\$]* ]] || continue
-      if [[ ! -e $path ]]; then
-        echo "$file:$number: names ${path#"$root"/}, which the repository does not hold"
-        missing=1
-      fi
-    done
-  done <"$file"
+  found=$(candidates "$file")
+  while IFS=$'\t' read -r number kind path; do
+    if [[ $kind == q ]]; then
+      [[ $path == */* && " ${folders[*]} " == *" ${path%%/*} "* ]] || continue
+      path=$root/$path
+    else
+      [[ -n $path && $path != *://* && $path != mailto:* ]] || continue
+      path=$(dirname "$file")/$path
+    fi
+    [[ $path != *[\<\>\*\$]* ]] || continue
+    if [[ ! -e $path ]]; then
+      echo "$file:$number: names ${path#"$root"/}, which the repository does not hold"
+      missing=1
+    fi
+  done <<<"$found"
 done
 exit "$missing"
