@@ -80,7 +80,9 @@ expect "another architecture's copy, a half-installed package, a missing named c
 exit 1" "${planted[@]}"
 # With another apt at work, bootstrap waits for it, saying for what, and then
 # installs: a package the database lacks, installed on this machine already,
-# so that apt has nothing to do but wait. Root's, as apt is.
+# so that apt has nothing to do but wait. Root's, as apt is. The lock is the
+# machine's: when a real apt or dpkg holds it for 20 s, this case is skipped.
+held=""
 if [[ $EUID -eq 0 ]]; then
   without_make=()
   for line in "${all[@]}"; do
@@ -88,14 +90,26 @@ if [[ $EUID -eq 0 ]]; then
   done
   database "$work/db" "${without_make[@]}"
   coproc holder {
-    exec python3 -c 'import fcntl, sys
+    exec python3 -c 'import fcntl, signal, sys
+def busy(*_):
+    print("busy", flush=True)
+    sys.exit(0)
+signal.signal(signal.SIGALRM, busy)
+signal.alarm(20)
 lock = open("/var/lib/dpkg/lock-frontend", "w")
 fcntl.lockf(lock, fcntl.LOCK_EX)
+signal.alarm(0)
 print("held", flush=True)
 sys.stdin.read()' 2>/dev/null
   }
   holder_pid=$holder_PID
   read -r -t 30 held <&"${holder[0]}" || true
+fi
+if [[ $EUID -ne 0 ]]; then
+  echo "skipped: another apt at work (waiting for its lock needs root)"
+elif [[ $held == busy ]]; then
+  echo "skipped: another apt at work (a real apt or dpkg held dpkg's lock for 20 s)"
+else
   exec {out}< <(DPKG_ADMINDIR=$work/db timeout 120 "$source/script/bootstrap" 2>&1; echo "exit $?")
   seen=""
   while read -r -t 60 line <&"$out"; do
@@ -116,7 +130,5 @@ sys.stdin.read()' 2>/dev/null
   else
     echo "ok: another apt at work: bootstrap waited for it, saying so"
   fi
-else
-  echo "skipped: another apt at work (waiting for its lock needs root)"
 fi
 exit $failed
