@@ -2,7 +2,8 @@
 # tests/doc_paths.sh, the check that the docs name only paths the repository
 # holds, on a Markdown file of this test's own: the paths the repository
 # holds pass, whether quoted, quoted with arguments or linked; a missing
-# quoted path and a broken link fail, each named with its line.
+# quoted path and a broken link fail, each named with its line, also where
+# it follows a good one on the same line.
 #   doc_paths_test.sh SOURCE WORK
 set -euo pipefail
 source=$1 work=$2
@@ -14,8 +15,9 @@ Run `script/test -L e2e`, read `cmake/Identity.cmake` and [the guide](guide.md#s
 MD
 cat >"$work/bad.md" <<'MD'
 A good `script/test`.
-The icon is `packaging/game-menu.svg`.
+The icon is `packaging/no-such-icon.svg`.
 Read [the guide](no-such-guide.md).
+Both `script/test` and `script/no-such-script`, [the guide](guide.md) and [another](no-such-other.md).
 MD
 # Links are relative to the file that holds them.
 echo "# The guide" >"$work/guide.md"
@@ -26,8 +28,10 @@ if ! out=$("$source/tests/doc_paths.sh" "$source" "$work/good.md" 2>&1); then
 else
   echo "ok: the paths the repository holds"
 fi
-expected="$work/bad.md:2: names packaging/game-menu.svg, which the repository does not hold
-$work/bad.md:3: names ${work#"$source"/}/no-such-guide.md, which the repository does not hold"
+expected="$work/bad.md:2: names packaging/no-such-icon.svg, which the repository does not hold
+$work/bad.md:3: names ${work#"$source"/}/no-such-guide.md, which the repository does not hold
+$work/bad.md:4: names script/no-such-script, which the repository does not hold
+$work/bad.md:4: names ${work#"$source"/}/no-such-other.md, which the repository does not hold"
 if out=$("$source/tests/doc_paths.sh" "$source" "$work/bad.md" 2>&1) || [[ $out != "$expected" ]]; then
   echo "FAIL: a missing path and a broken link: expected"
   echo "$expected"
