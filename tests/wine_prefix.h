@@ -45,8 +45,9 @@ public:
         // installs the prefix (wine.inf, through rundll32) before the one
         // started here may load kernel32.dll from it: their errors are kept
         // for the message of a prefix that cannot be made.
-        std::vector<std::string> env = {"WINEPREFIX=" + path_.string(), "WINEDEBUG=-all,err+all",
-                                        "WINEDLLOVERRIDES=" + disabledDlls + "=d", "DISPLAY=" + display_};
+        std::vector<std::string> env = environment_;
+        std::replace(env.begin(), env.end(), std::string("WINEDEBUG=-all"), std::string("WINEDEBUG=-all,err+all"));
+        env.push_back("DISPLAY=" + display_);
         Process boot({WINE, "wineboot", "--init"}, env);
         const auto booted = boot.waitExit(milliseconds(60000));
         if (!booted || !exitedWith0(*booted)) {
