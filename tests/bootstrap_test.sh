@@ -2,8 +2,9 @@
 # script/bootstrap's reading of what is installed, against dpkg status files
 # of this test's own (DPKG_ADMINDIR), never this machine's: a package counts
 # only when its copy for this machine's architecture (or an "all" one) is
-# fully installed, or a package fully installed provides it; a name with an
-# architecture asks for that copy.
+# installed as dpkg counts it for a dependency, or such a package provides
+# it; a name with an architecture asks for that copy. A machine's worth of
+# packages is read in one pass, not a process each.
 #   bootstrap_test.sh SOURCE WORK
 set -euo pipefail
 source=$1 work=$2
@@ -21,6 +22,9 @@ database() {
     printf 'Package: %s\nStatus: install ok %s\nArchitecture: %s\nVersion: 1\nMaintainer: nobody\nDescription: a fixture\n' \
       "$name" "$status" "$arch"
     [[ -z $provides ]] || echo "Provides: $provides"
+    # dpkg reads these states only with the triggers they wait on.
+    [[ $status != triggers-pending ]] || echo "Triggers-Pending: ldconfig"
+    [[ $status != triggers-awaited ]] || echo "Triggers-Awaited: libc-bin"
     # Copies of one package for two architectures, as multiarch libraries are.
     [[ $arch == all ]] || echo "Multi-Arch: same"
     echo
@@ -63,8 +67,42 @@ expect "everything installed: silent" "exit 0" "${all[@]}"
 expect "make as an \"all\" package counts" "exit 0" "${all[@]/#make $native /make all }"
 expect "make provided by another installed package counts" "exit 0" \
   "${all[@]/#make $native installed/other-make $native installed make (= 4.3), other-tools}"
+# What dpkg counts as satisfying a dependency counts, as while another apt
+# works: configured with only a trigger left to run. Unpacked or half
+# configured does not.
+for status in triggers-pending triggers-awaited; do
+  expect "make $status counts" "exit 0" "${all[@]/#make $native installed/make $native $status}"
+done
+for status in unpacked half-configured; do
+  expect "make $status does not" "bootstrap: missing make
+exit 1" "${all[@]/#make $native installed/make $native $status}"
+done
 expect "make provided by a half-installed package does not" "bootstrap: missing make
 exit 1" "${all[@]/#make $native installed/other-make $native half-installed make}"
+# Five thousand packages besides, more than a desktop has: a process per
+# package took 25 s here, one pass takes a tenth of a second; 10 s is the
+# limit, which no load reaches.
+extra=()
+for i in $(seq 5000); do
+  extra+=("filler$i $native installed filler-virtual$i (= 1), other-filler$i")
+done
+start=$(date +%s%N)
+expect "five thousand other packages besides" "exit 0" "${all[@]}" "${extra[@]}"
+elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+if ((elapsed_ms > 10000)); then
+  echo "FAIL: five thousand other packages: bootstrap --check took $elapsed_ms ms, over 10 s"
+  failed=1
+fi
+# BOOTSTRAP=check, as the tests' clones run the scripts: a missing package is
+# named at once, with no apt.
+database "$work/db" "${all[@]/#make $native installed/make $native unpacked}"
+seen=$(DPKG_ADMINDIR=$work/db BOOTSTRAP=check "$source/script/bootstrap" 2>&1 && echo "exit 0" || echo "exit $?")
+if [[ $seen != $'bootstrap: missing make\nexit 1' ]]; then
+  echo "FAIL: BOOTSTRAP=check: expected \"bootstrap: missing make\" and exit 1, saw \"$seen\""
+  failed=1
+else
+  echo "ok: BOOTSTRAP=check names what is missing and installs nothing"
+fi
 # libglut-dev only as the arm64 copy, xvfb half-installed, libgl-dev:arm64 absent but for the native copy.
 planted=()
 for line in "${all[@]}"; do
