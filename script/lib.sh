@@ -91,15 +91,24 @@ artifact() {
   echo "$1: $2"
 }
 
+# Sets what a build of the artifacts reads from the builder's machine to the
+# same on every machine: SOURCE_DATE_EPOCH from the commit, for every time
+# stored, and umask 022, for the modes of the files that the build makes
+# itself (the members of a .deb).
+reproducibly() {
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+  export SOURCE_DATE_EPOCH
+  umask 022
+}
+
 # Builds a Debian package reproducibly with a CMake workflow preset
-# (SOURCE_DATE_EPOCH from the commit, build paths mapped out by the preset),
+# (reproducibly, build paths mapped out by the preset),
 # records the work tree it was built from beside it (script/snapshot), checks
 # it with lintian and prints its path; PACKAGE is then that path.
 #   build_deb PRESET FOLDER ARCHITECTURE
 build_deb() {
   local preset=$1 folder=$2 architecture=$3
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-  export SOURCE_DATE_EPOCH
+  reproducibly
   mkdir -p "$folder"
   echo "$preset: cmake --workflow --preset $preset (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH), log in $folder/$preset.log"
   quietly "$folder/$preset.log" cmake --workflow --preset "$preset"

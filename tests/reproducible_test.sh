@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Builds with SCRIPT (such as script/package) in two clones of the source's
 # work tree as it stands (script/snapshot: its commit, uncommitted changes
-# included), at two different paths, one after the other, and fails unless each
-# ARTIFACT (a path in the clone, globs allowed) is the same bytes in both;
-# diffoscope then shows what differs. SCRIPT may carry arguments, as one
-# word ("script/cross armhf"). The first clone is kept, for the tests
-# of its artifacts. --reuse FOLDER copies the source's FOLDER into each clone
-# first, for what the script would otherwise make again (a library's build).
+# included), one after the other, by two builders as unlike as Reproducible
+# Builds' reprotest makes them, and fails unless each ARTIFACT (a path in the
+# clone, globs allowed) is the same bytes in both; diffoscope then shows what
+# differs. The second builder differs in every way the bytes must not depend
+# on: another build path, umask, time zone, locale, home and CPU count, and a
+# file system that lists each folder in a shuffled order (disorderfs).
+# SCRIPT may carry arguments, as one word ("script/cross armhf"). The first
+# clone is kept, for the tests of its artifacts. --reuse FOLDER copies the
+# source's FOLDER into each clone first, for what the script would otherwise
+# make again (a library's build).
 #   reproducible_test.sh [--reuse FOLDER]... SOURCE WORK SCRIPT ARTIFACT...
 set -euo pipefail
 reuse=()
@@ -18,20 +22,43 @@ source=$1 work=$2 script=$3
 shift 3
 read -ra command <<<"$script"
 
+shuffled=$work/a/longer/path/to
+unmount() { ! mountpoint -q "$shuffled" || fusermount3 -u "$shuffled"; }
+unmount 2>/dev/null || true
 rm -rf "$work"
+trap unmount EXIT
+# The second clone on a view of a folder that lists its entries shuffled.
+mkdir -p "$work/unshuffled" "$shuffled"
+if ! disorderfs --shuffle-dirents=yes --multi-user=no "$work/unshuffled" "$shuffled" >"$work/disorderfs.log" 2>&1; then
+  echo "reproducible: disorderfs could not shuffle the second clone's folders (it needs FUSE, /dev/fuse):"
+  cat "$work/disorderfs.log"
+  exit 1
+fi
 source "$source/tests/clone.sh"
 snapshot=$("$source/script/snapshot")
 echo "reproducible: $("$source/script/snapshot" --describe "$snapshot")"
-clones=("$work/first" "$work/a/longer/path/to/the/second")
-for clone in "${clones[@]}"; do
+clones=("$work/first" "$shuffled/the/second")
+# Each builder: its umask, the environment and the CPUs it builds on (the
+# first all of this test's, the second one of them).
+cpus=$(taskset -pc $$ | sed 's/.*: //')
+builders=(
+  "0022|TZ=UTC LC_ALL=C HOME=$work/home-first|$cpus"
+  "0002|TZ=XXX-14 LC_ALL=C.UTF-8 HOME=$work/home-second|${cpus%%[-,]*}"
+)
+mkdir -p "$work/home-first" "$work/home-second"
+for i in 0 1; do
+  clone=${clones[$i]}
+  IFS='|' read -r mask environment cpus <<<"${builders[$i]}"
+  read -ra environment <<<"$environment"
   clone_work_tree "$source" "$clone"
   for folder in "${reuse[@]}"; do
     mkdir -p "$(dirname "$clone/$folder")"
     cp -a "$source/$folder" "$clone/$folder"
   done
-  echo "reproducible: $script in $clone"
-  if ! "$clone/${command[0]}" "${command[@]:1}" >"$clone.log" 2>&1; then
-    cat "$clone.log"
+  echo "reproducible: $script in $clone (umask $mask, ${environment[*]}, CPUs $cpus)"
+  if ! (umask "$mask" && env "${environment[@]}" taskset -c "$cpus" "$clone/${command[0]}" "${command[@]:1}") \
+    >"$work/build-$i.log" 2>&1; then
+    cat "$work/build-$i.log"
     exit 1
   fi
 done
