@@ -20,6 +20,18 @@ set(GAME_PUBLISHER "The Game Menu developers")
 set(GAME_CONTACT game-menu@example.org)
 set(GAME_HOMEPAGE https://example.org/game-menu)
 
+# The window shows its title as written only in ASCII: freeglut gives it to
+# X as a STRING, which window managers read as Latin-1, and to Windows'
+# ANSI CreateWindow. The other names may be in any language.
+if(NOT GAME_TITLE MATCHES "^[ -~]+$")
+  message(FATAL_ERROR "The title \"${GAME_TITLE}\" (GAME_TITLE in cmake/Identity.cmake) is not printable ASCII, "
+                      "which is all that the window shows as written: freeglut gives the title to X as a STRING, "
+                      "which window managers read as Latin-1, and to Windows' ANSI CreateWindow, so each letter "
+                      "beyond ASCII shows as other letters. Write the title in ASCII letters, digits, spaces and "
+                      "punctuation, here and in main.cpp (\"Etoile - Menu\" for \"Étoile — Menu\"); "
+                      "see docs/changing.md.")
+endif()
+
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   # cmake -P cmake/Identity.cmake: NAME=value lines, for the scripts.
   foreach(field NAME TITLE ID VERSION DESCRIPTION PUBLISHER CONTACT HOMEPAGE)

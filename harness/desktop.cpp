@@ -44,6 +44,41 @@ std::string requestName(Display* dpy, const std::map<int, std::string>& extensio
     return text;
 }
 
+// A text property's text in UTF-8, decoded by its type, as window managers
+// decode a title: UTF8_STRING as it is, STRING as Latin-1, anything else
+// (COMPOUND_TEXT) through Xlib.
+std::string utf8Text(Display* dpy, XTextProperty& text)
+{
+    if (text.value == nullptr) {
+        return {};
+    }
+    const std::string bytes(reinterpret_cast<const char*>(text.value), text.nitems);
+    if (text.encoding == XInternAtom(dpy, "UTF8_STRING", False)) {
+        return bytes;
+    }
+    std::string result;
+    if (text.encoding == XA_STRING) {
+        for (const unsigned char c : bytes) {
+            if (c < 0x80) {
+                result += static_cast<char>(c);
+            } else {
+                result += static_cast<char>(0xC0 | (c >> 6));
+                result += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        return result;
+    }
+    char** list = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList(dpy, &text, &list, &count) >= Success && list != nullptr) {
+        for (int i = 0; i < count; ++i) {
+            result += list[i];
+        }
+        XFreeStringList(list);
+    }
+    return result;
+}
+
 }  // namespace
 
 std::string describe(const XError& e)
@@ -126,12 +161,15 @@ void Desktop::sync() const
 
 std::string Desktop::title(Window w) const
 {
-    char* name = nullptr;
-    std::string result;
-    if (XFetchName(dpy_, w, &name) != 0 && name != nullptr) {
-        result = name;
-        XFree(name);
+    // As window managers read it: _NET_WM_NAME where the window sets it,
+    // otherwise WM_NAME.
+    XTextProperty name{};
+    if (XGetTextProperty(dpy_, w, &name, XInternAtom(dpy_, "_NET_WM_NAME", False)) == 0 &&
+        XGetWMName(dpy_, w, &name) == 0) {
+        return {};
     }
+    std::string result = utf8Text(dpy_, name);
+    XFree(name.value);
     return result;
 }
 

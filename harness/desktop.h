@@ -74,6 +74,8 @@ public:
     [[nodiscard]] std::vector<Window> waitForWindows(const std::string& wanted, milliseconds timeout = defaultTimeout,
                                                      bool anotherTitleFails = false);
     [[nodiscard]] Window waitForWindow(const std::string& wanted, milliseconds timeout = defaultTimeout);
+    // The title as window managers show it, in UTF-8: _NET_WM_NAME where the
+    // window sets it, otherwise WM_NAME decoded by its type (a STRING is Latin-1).
     std::string title(Window w) const;
     XWindowAttributes attributes(Window w) const;
 

@@ -16,8 +16,10 @@ quietly() {
 # A field of the project's identity (cmake/Identity.cmake): NAME, TITLE, VERSION, ...
 #   identity FIELD
 identity() {
-  local line
-  line=$(cmake -P "$(dirname "${BASH_SOURCE[0]}")/../cmake/Identity.cmake" | grep "^$1=") || {
+  local fields line
+  # Identity.cmake's own refusals (a title the window cannot show) stop the script.
+  fields=$(cmake -P "$(dirname "${BASH_SOURCE[0]}")/../cmake/Identity.cmake") || exit 1
+  line=$(grep "^$1=" <<<"$fields") || {
     echo "no $1 in cmake/Identity.cmake" >&2
     exit 1
   }

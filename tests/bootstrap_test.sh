@@ -140,6 +140,7 @@ signal.alarm(0)
 print("held", flush=True)
 sys.stdin.read()' 2>/dev/null
   }
+  # shellcheck disable=SC2154 # set by coproc
   holder_pid=$holder_PID
   read -r -t 30 held <&"${holder[0]}" || true
 fi

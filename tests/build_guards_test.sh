@@ -20,22 +20,54 @@ project_of() {
   local name=$1
   shift
   mkdir -p "$work/$name"
-  printf 'cmake_minimum_required(VERSION 3.25)\nproject(guard LANGUAGES NONE)\nlist(APPEND CMAKE_MODULE_PATH %s/cmake)\n' \
+  printf 'cmake_minimum_required(VERSION 3.25)\nproject(guard LANGUAGES NONE)\nlist(APPEND CMAKE_MODULE_PATH \"%s/cmake\")\n' \
     "$source" >"$work/$name/CMakeLists.txt"
   printf '%s\n' "$@" >>"$work/$name/CMakeLists.txt"
-  echo cmake -S "$work/$name" -B "$work/$name/build"
 }
+# Configures the project in WORK/NAME.
+# shellcheck disable=SC2317 # called through outcome's "$@"
+configure() { cmake -S "$work/$1" -B "$work/$1/build"; }
 
-outcome "row_fields on a row of as many fields as named" pass "first=a second=b" \
-  $(project_of rows 'include(Rows)' 'row_fields("a|b" first second)' 'message(STATUS "first=${first} second=${second}")')
-outcome "row_fields on a row with a field too few" fail 'row_fields: "a|b" has 2 fields, not 3 (first;second;third)' \
-  $(project_of too_few 'include(Rows)' 'row_fields("a|b" first second third)')
-outcome "row_fields on a row with a field too many" fail 'row_fields: "a|b|c" has 3 fields, not 2 (first;second)' \
-  $(project_of too_many 'include(Rows)' 'row_fields("a|b|c" first second)')
-outcome "setting given one value twice" pass "Generating done" \
-  $(project_of same 'include(Settings)' 'setting(TOOL /usr/bin/a)' 'setting(TOOL /usr/bin/a)')
-outcome "setting given two values" fail 'setting(TOOL): set to "/usr/bin/a" already, not "/usr/bin/b"' \
-  $(project_of two 'include(Settings)' 'setting(TOOL /usr/bin/a)' 'setting(TOOL /usr/bin/b)')
+# shellcheck disable=SC2016 # CMake's ${...}, for CMake to expand
+project_of rows 'include(Rows)' 'row_fields("a|b" first second)' 'message(STATUS "first=${first} second=${second}")'
+outcome "row_fields on a row of as many fields as named" pass "first=a second=b" configure rows
+project_of too_few 'include(Rows)' 'row_fields("a|b" first second third)'
+outcome "row_fields on a row with a field too few" fail \
+  'row_fields: "a|b" has 2 fields, not 3 (first;second;third)' configure too_few
+project_of too_many 'include(Rows)' 'row_fields("a|b|c" first second)'
+outcome "row_fields on a row with a field too many" fail \
+  'row_fields: "a|b|c" has 3 fields, not 2 (first;second)' configure too_many
+project_of same 'include(Settings)' 'setting(TOOL /usr/bin/a)' 'setting(TOOL /usr/bin/a)'
+outcome "setting given one value twice" pass "Generating done" configure same
+project_of two 'include(Settings)' 'setting(TOOL /usr/bin/a)' 'setting(TOOL /usr/bin/b)'
+outcome "setting given two values" fail \
+  'setting(TOOL): set to "/usr/bin/a" already, not "/usr/bin/b"' configure two
+
+# The identity's title, which the window must show as written: any printable
+# ASCII passes, quotes and ampersands too; a letter beyond ASCII or a control
+# character is refused, named, with what works, when configuring and when a
+# script reads the identity.
+titled() {
+  mkdir -p "$work/$1/cmake" "$work/$1/script"
+  cp "$source/script/lib.sh" "$work/$1/script/"
+  awk -v title="$2" '/^set\(GAME_TITLE / { gsub(/["\\]/, "\\\\&", title); print "set(GAME_TITLE \"" title "\")"; next } { print }' \
+    "$source/cmake/Identity.cmake" >"$work/$1/cmake/Identity.cmake"
+  # shellcheck disable=SC2016 # CMake's ${...}, for CMake to expand
+  project_of "$1" "include(\"$work/$1/cmake/Identity.cmake\")" 'message(STATUS "title=${GAME_TITLE}")'
+}
+titled ascii "Tom & Jerry's \"Menu\" (1/2)"
+outcome "a title of printable ASCII" pass "title=Tom & Jerry's \"Menu\" (1/2)" configure ascii
+outcome "a script reading a title of printable ASCII" pass "Tom & Jerry's \"Menu\" (1/2)" \
+  bash -c "source '$work/ascii/script/lib.sh'; identity TITLE"
+for title in "Étoile — Menu" $'Game\tMenu'; do
+  titled other "$title"
+  refusal="The title \"$title\" (GAME_TITLE in cmake/Identity.cmake) is not printable ASCII"
+  outcome "a title of \"$title\" configured" fail "$refusal" configure other
+  outcome "a title of \"$title\" read by a script" fail "$refusal" \
+    bash -c "source '$work/other/script/lib.sh'; identity TITLE; echo still running"
+done
+outcome "the refusal says what works" fail "Write the title in ASCII letters, digits, spaces and punctuation" \
+  configure other
 
 # script/lib.sh's steps, in a shell of their own.
 lib() { bash -c "set -euo pipefail; cd '$source'; source script/lib.sh; $1"; }
@@ -56,43 +88,48 @@ tables() {
   cp "$source/script/lib.sh" "$work/$1/script/"
   printf '# a comment\n\n%s\n' "$2" >"$work/$1/cmake/architectures.txt"
   printf '# a comment\n\n%s\n' "$3" >"$work/$1/harness/display_servers.txt"
-  printf 'cmake_minimum_required(VERSION 3.25)\nproject(guard LANGUAGES NONE)\nlist(APPEND CMAKE_MODULE_PATH %s)\n%s\n' \
+  printf 'cmake_minimum_required(VERSION 3.25)\nproject(guard LANGUAGES NONE)\nlist(APPEND CMAKE_MODULE_PATH \"%s\")\n%s\n' \
     "$work/$1/cmake" "$4" >"$work/$1/CMakeLists.txt"
 }
+# shellcheck disable=SC2317 # called through outcome's "$@"
 in_table() { bash -c "set -euo pipefail; source '$work/$1/script/lib.sh'; $2"; }
-configure_table() { cmake -S "$work/$1" -B "$work/$1/build"; }
-row="x64 | x86_64-linux-gnu | x86_64-linux-gnu | qemu-x86_64-static | Advanced Micro Devices X86-64 | PCs, 64-bit"
+# The row's fields all differ, so that a reader taking one for another is seen.
+row="x86 | i686-linux-gnu | i386-linux-gnu | qemu-i386-static | Intel 80386 | PCs, 32-bit"
 server="nested | Xnested | Xnest Xephyr | xnest xserver-xephyr | test
 plain | Xplain | Xplain | xserver-plain | run"
+# shellcheck disable=SC2016 # CMake's ${...}, for CMake to expand
 read_servers='include(DisplayServers)
 display_servers(rows ${CMAKE_SOURCE_DIR}/harness/display_servers.txt)
 message(STATUS "rows: ${rows}")'
+# shellcheck disable=SC2016 # CMake's ${...}, for CMake to expand
 tables good "$row" "$server" 'include(Architectures)
-cross_architecture(x64)
-message(STATUS "${ARCHITECTURE_TRIPLET}/${ARCHITECTURE_MACHINE}/${ARCHITECTURE_SYSTEMS}")'"
+cross_architecture(x86)
+message(STATUS "${ARCHITECTURE_TRIPLET}/${ARCHITECTURE_MULTIARCH}/${ARCHITECTURE_QEMU}/${ARCHITECTURE_MACHINE}/${ARCHITECTURE_SYSTEMS}")'"
 $read_servers"
 tables unknown "$row" "$server" 'include(Architectures)
 cross_architecture(vax)'
-outcome "Architectures.cmake on a row" pass "x86_64-linux-gnu/Advanced Micro Devices X86-64/PCs, 64-bit" \
-  configure_table good
+fields_seen="i686-linux-gnu/i386-linux-gnu/qemu-i386-static/Intel 80386/PCs, 32-bit"
+outcome "Architectures.cmake on a row" pass "$fields_seen" \
+  configure good
 outcome "Architectures.cmake on a name without a row" fail \
-  "No row for the architecture vax in $work/unknown/cmake/architectures.txt: its rows are x64." configure_table unknown
-outcome "lib.sh's architecture on a row" pass "x86_64-linux-gnu/Advanced Micro Devices X86-64/PCs, 64-bit" \
-  in_table good 'architecture x64; echo "$triplet/$machine/$systems"'
+  "No row for the architecture vax in $work/unknown/cmake/architectures.txt: its rows are x86." configure unknown
+# shellcheck disable=SC2016 # expanded by the shell in_table starts
+outcome "lib.sh's architecture on a row" pass "$fields_seen" \
+  in_table good 'architecture x86; echo "$triplet/$multiarch/$qemu/$machine/$systems"'
 outcome "lib.sh's architecture on a name without a row" fail \
-  "no row for the architecture vax in cmake/architectures.txt: its rows are x64" \
+  "no row for the architecture vax in cmake/architectures.txt: its rows are x86" \
   in_table good 'architecture vax; echo still running'
 outcome "DisplayServers.cmake on its rows" pass \
-  "rows: nested|Xnested|Xnest Xephyr|xnest xserver-xephyr|test;plain|Xplain|Xplain|xserver-plain|run" configure_table good
+  "rows: nested|Xnested|Xnest Xephyr|xnest xserver-xephyr|test;plain|Xplain|Xplain|xserver-plain|run" configure good
 outcome "lib.sh's display_server_packages on a tier's rows" pass "xnest xserver-xephyr" \
   in_table good 'display_server_packages test | paste -sd" "'
-for fault in "a field too few|${row% |*}" "an empty field|${row/qemu-x86_64-static /}" "a field too many|$row | more"; do
+for fault in "a field too few|${row% |*}" "an empty field|${row/qemu-i386-static /}" "a field too many|$row | more"; do
   what=${fault%%|*} line=${fault#*|}
   tables short "$line" "$server" 'include(Architectures)
 cross_architectures(names)'
   outcome "Architectures.cmake on a row with $what" fail \
     "$work/short/cmake/architectures.txt:3: a row of 6 fields (name | triplet | multiarch | qemu | ELF machine | systems), not \"$line\"" \
-    configure_table short
+    configure short
   outcome "lib.sh's architectures on a row with $what" fail \
     "cmake/architectures.txt:3: a row of 6 fields (name | triplet | multiarch | qemu | ELF machine | systems), not \"$line\"" \
     in_table short 'architectures; echo still running'
@@ -102,17 +139,17 @@ fields="name | class | programs | Debian packages | tier"
 line="nested | Xnested | Xnest | xnest"
 tables short "$row" "$line" "$read_servers"
 outcome "DisplayServers.cmake on a row with a field too few" fail \
-  "$work/short/harness/display_servers.txt:3: a row of 5 fields ($fields), not \"$line\"" configure_table short
+  "$work/short/harness/display_servers.txt:3: a row of 5 fields ($fields), not \"$line\"" configure short
 outcome "lib.sh's display_server_packages on a row with a field too few" fail \
   "harness/display_servers.txt:3: a row of 5 fields ($fields), not \"$line\"" \
   in_table short 'display_server_packages test; echo still running'
 tables unpaired "$row" "nested | Xnested | Xnest Xephyr | xnest | test" "$read_servers"
 outcome "DisplayServers.cmake on programs without a package each" fail \
   "$work/unpaired/harness/display_servers.txt: the display server nested's programs (Xnest Xephyr) and Debian packages (xnest) do not pair up, a package for each program" \
-  configure_table unpaired
+  configure unpaired
 tables tier "$row" "nested | Xnested | Xnest | xnest | tests" "$read_servers"
 outcome "DisplayServers.cmake on a tier that is none" fail \
   "$work/tier/harness/display_servers.txt: the display server nested is needed by the tier \"tests\", not run or test" \
-  configure_table tier
+  configure tier
 rm -rf "$work"
 exit "$failed"

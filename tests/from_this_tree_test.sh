@@ -55,9 +55,14 @@ expect() {
     echo "ok: $what"
   fi
 }
+# The changes, called through outcome's "$@".
+# shellcheck disable=SC2317
 edit() { echo "// $RANDOM changed" >>"$1"; }
+# shellcheck disable=SC2317
 commit() { edit "$1" && git commit --quiet -am "Changed $1"; }
+# shellcheck disable=SC2317
 unrecord() { rm "$record"; }
+# shellcheck disable=SC2317
 foreign() { echo 0123456789abcdef0123456789abcdef01234567 >"$record"; }
 
 expect "the tree as recorded" pass "whose sources are the tree's under test" true

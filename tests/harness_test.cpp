@@ -4,6 +4,8 @@
 // a display server ended by its owner leaves nothing of itself behind.
 #include "menu_fixture.h"
 
+#include <X11/Xatom.h>
+
 #include <csignal>
 #include <filesystem>
 #include <sstream>
@@ -49,6 +51,43 @@ TEST(CompareFrames, SeesAFrameOfAnotherSize)
                   0U)
             << *difference;
     }
+}
+
+// A title is read as window managers read it, so that one the window
+// manager would show otherwise is seen: the UTF-8 bytes of "Étoile" set as
+// a STRING, as freeglut sets every title, show as Latin-1: "Ã", a control
+// character, "toile".
+TEST_F(Menu, ReadsATitleAsWindowManagersShowIt)
+{
+    desktop = std::make_unique<Desktop>(display());
+    Display* const dpy = desktop->display();
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    const Atom compound = XInternAtom(dpy, "COMPOUND_TEXT", False);
+    const Atom netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
+    const struct {
+        const char* set;
+        std::vector<std::pair<Atom, std::pair<Atom, std::string>>> properties;  // name, type, bytes
+        std::string shown;
+    } cases[] = {
+        {"a Latin-1 STRING", {{XA_WM_NAME, {XA_STRING, "\xC9toile"}}}, "\u00C9toile"},
+        {"UTF-8 bytes as a STRING", {{XA_WM_NAME, {XA_STRING, "\u00C9toile"}}}, "\xC3\x83\xC2\x89toile"},
+        {"WM_NAME as UTF8_STRING", {{XA_WM_NAME, {utf8, "\u00C9toile \u2014 Menu"}}}, "\u00C9toile \u2014 Menu"},
+        {"WM_NAME as COMPOUND_TEXT", {{XA_WM_NAME, {compound, "\xC9toile"}}}, "\u00C9toile"},
+        {"_NET_WM_NAME beside WM_NAME",
+         {{XA_WM_NAME, {XA_STRING, "Etoile"}}, {netWmName, {utf8, "\u00C9toile \u2014 Menu"}}},
+         "\u00C9toile \u2014 Menu"},
+    };
+    for (const auto& c : cases) {
+        const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+        for (const auto& [name, value] : c.properties) {
+            XChangeProperty(dpy, w, name, value.first, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(value.second.data()),
+                            static_cast<int>(value.second.size()));
+        }
+        EXPECT_EQ(desktop->title(w), c.shown) << "a title set as " << c.set;
+        XDestroyWindow(dpy, w);
+    }
+    sync();
 }
 
 // A process that does not end, and a window nobody draws in: each wait must

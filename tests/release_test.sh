@@ -34,11 +34,15 @@ expect() {
   "$@"
   outcome "$what" fail "$seen" script/release
 }
+# The changes, called through expect's "$@".
+# shellcheck disable=SC2317
 uncommitted() { echo "// changed" >>main.cpp; }
+# shellcheck disable=SC2317
 unnoted() {
   sed -i "s/^set(GAME_VERSION .*)/set(GAME_VERSION 99.0.0)/" cmake/Identity.cmake
   git commit --quiet -am "99.0.0 without notes"
 }
+# shellcheck disable=SC2317
 tagged_elsewhere() {
   git tag "v$version"
   echo "changed" >>README.md

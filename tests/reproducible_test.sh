@@ -64,9 +64,10 @@ for i in 0 1; do
 done
 # Each artifact as the clone's build made it: a fresh clone holds no other.
 for artifact in "$@"; do
-  # shellcheck disable=SC2206 # the artifact may be a glob
-  first=(${clones[0]}/$artifact)
-  second=(${clones[1]}/$artifact)
+  # shellcheck disable=SC2206 # the artifact may be a glob, which the clone's path is not
+  first=("${clones[0]}"/$artifact)
+  # shellcheck disable=SC2206 # the same
+  second=("${clones[1]}"/$artifact)
   if [[ ${#first[@]} -ne 1 || ! -f ${first[0]} || ${#second[@]} -ne 1 || ! -f ${second[0]} ]]; then
     echo "reproducible: $script did not make exactly one $artifact in each clone"
     exit 1

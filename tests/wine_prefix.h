@@ -48,12 +48,27 @@ public:
         std::vector<std::string> env = environment_;
         std::replace(env.begin(), env.end(), std::string("WINEDEBUG=-all"), std::string("WINEDEBUG=-all,err+all"));
         env.push_back("DISPLAY=" + display_);
-        Process boot({WINE, "wineboot", "--init"}, env);
-        const auto booted = boot.waitExit(milliseconds(60000));
-        if (!booted || !exitedWith0(*booted)) {
-            throw std::runtime_error("the Wine prefix " + path_.string() +
-                                     " could not be made, so the program never ran: " + installed() +
-                                     "; wineboot --init " + boot.describe());
+        // Under load, a process of the install at times finds the address of
+        // Windows' shared user data taken ("failed to map the shared user
+        // data: c0000018") and the install stops, leaving no kernel32.dll:
+        // that is told apart and the prefix made anew, twice at most.
+        std::string earlier;
+        for (int attempt = 1;; ++attempt) {
+            Process boot({WINE, "wineboot", "--init"}, env);
+            const auto booted = boot.waitExit(milliseconds(60000));
+            if (booted && exitedWith0(*booted)) {
+                return;
+            }
+            const bool addressTaken = boot.output().find("failed to map the shared user data") != std::string::npos;
+            const std::string failure = installed() + "; wineboot --init " + boot.describe();
+            if (!addressTaken || attempt == 3) {
+                throw std::runtime_error("the Wine prefix " + path_.string() +
+                                         " could not be made, so the program never ran: " + failure + earlier);
+            }
+            earlier += "\n(made anew after attempt " + std::to_string(attempt) + ", which failed so: " + failure + ")";
+            Process server({WINESERVER, "--kill"}, environment_);
+            (void)server.waitExit(milliseconds(20000));
+            std::filesystem::remove_all(path_);
         }
     }
 
