@@ -130,11 +130,17 @@ build_deb() {
   # a risk; this one was just built here.
   local as_root=()
   [[ $EUID -eq 0 ]] && as_root=(--allow-root)
-  # Its index of the ELF files stays behind in TMPDIR (lintian 2.116): a folder of the build's.
-  rm -rf "$folder/lintian-tmp"
-  mkdir -p "$folder/lintian-tmp"
-  TMPDIR=$PWD/$folder/lintian-tmp lintian --fail-on error,warning "${as_root[@]}" "$PACKAGE"
-  rm -rf "$folder/lintian-tmp"
+  # Its index of the ELF files stays behind in TMPDIR (lintian 2.116): a
+  # folder of its own, removed after. Not in the build's folder, whose path
+  # may hold a space or a letter beyond ASCII, where lintian 2.116 fails to
+  # read what it unpacked.
+  local lintian_tmp
+  lintian_tmp=$(mktemp -d)
+  TMPDIR=$lintian_tmp lintian --fail-on error,warning "${as_root[@]}" "$PACKAGE" || {
+    rm -rf "$lintian_tmp"
+    exit 1
+  }
+  rm -rf "$lintian_tmp"
   echo "$preset: $PACKAGE"
 }
 

@@ -6,7 +6,16 @@
 # run, try or gather them (script/test, lint, lint-workflows, bench, run,
 # xclient, release) and the host's CI workflows, which no artifact is built from.
 #   from_this_tree.sh SOURCE RECORD WHAT REBUILD
+#   from_this_tree.sh --inputs        prints the pathspecs of the sources, one a line
 set -euo pipefail
+# What the artifacts are built from: the tree but its tests, harness, benchmark, docs and their scripts.
+inputs=(. ':!tests' ':!harness' ':!bench' ':!docs' ':!*.md' ':!.ci'
+  ':!.github' ':!script/test' ':!script/lint' ':!script/lint-workflows' ':!script/bench' ':!script/run'
+  ':!script/xclient' ':!script/release')
+if [[ ${1:-} == --inputs ]]; then
+  printf '%s\n' "${inputs[@]}"
+  exit 0
+fi
 source=$1 record=$2 what=$3 rebuild=$4
 
 if [[ ! -f $record ]]; then
@@ -15,10 +24,6 @@ if [[ ! -f $record ]]; then
 fi
 built=$(cat "$record")
 now=$("$source/script/snapshot")
-# What the artifacts are built from: the tree but its tests, harness, benchmark, docs and their scripts.
-inputs=(. ':!tests' ':!harness' ':!bench' ':!docs' ':!*.md' ':!.ci'
-  ':!.github' ':!script/test' ':!script/lint' ':!script/lint-workflows' ':!script/bench' ':!script/run'
-  ':!script/xclient' ':!script/release')
 if [[ $built != "$now" ]] && ! git -C "$source" diff --quiet "$built" "$now" -- "${inputs[@]}" 2>/dev/null; then
   echo "$what: built from $("$source/script/snapshot" --describe "$built"),"
   echo "  not from the tree under test, $("$source/script/snapshot" --describe "$now");"

@@ -1,35 +1,39 @@
 #!/usr/bin/env bash
 # The stale-artifact check (from_this_tree.sh) on a repository of this test's
-# own, with script/snapshot copied in: an artifact recorded from the tree as it
-# stands passes; one recorded before a change, committed or not, to any kind
-# of file an artifact is built from (the program, a packaging template, a
-# CMake module, the root CMakeLists.txt, the presets, the licence, the notes,
-# a script that builds one) fails naming the file; a change only to tests,
-# harness, benchmark or docs,
-# which no artifact is built from, passes; a missing record, or one naming a
-# commit the repository does not hold, fails.
+# own, holding a file for each of this project's, with script/snapshot copied
+# in: an artifact recorded from the tree as it stands passes; one recorded
+# before a change, committed or not, to any file an artifact is built from
+# (the check's own table, which must hold the program, the identity, the
+# packaging, the presets, the licence and the notes) fails naming the file; a
+# change only to the others (tests, harness, benchmark, docs), passes; a
+# missing record, or one naming a commit the repository does not hold, fails.
 #   from_this_tree_test.sh SOURCE WORK
 set -euo pipefail
 source=$1 work=$2
 check=$source/tests/from_this_tree.sh
 rm -rf "$work"
 repo=$work/repository
-mkdir -p "$repo/script"
-cp "$source/script/snapshot" "$repo/script/"
+mkdir -p "$repo"
 cd "$repo"
 export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.org GIT_COMMITTER_NAME=test GIT_COMMITTER_EMAIL=test@example.org
 git init --quiet
-# A file of each kind an artifact is built from, and of each part no artifact is built from.
-unbuilt=(tests/a_test.cpp harness/fixture.h bench/bench.cpp docs/screenshot.png docs/guide.md README.md .ci/run
-  script/test script/lint script/lint-workflows script/bench script/run script/xclient script/release
-  .github/workflows/test.yml)
-# Every kind of file an artifact is built from.
-built=(main.cpp packaging/README.txt.in cmake/Packaging.cmake CMakeLists.txt CMakePresets.json LICENSE NEWS
-  script/package)
-for file in "${built[@]}" "${unbuilt[@]}"; do
+# Every file of this project's own tree, so that a file added to it is tried
+# too; the check's own table says which an artifact is built from, and the
+# files a game developer changes first must be among those.
+mapfile -t files < <(git -C "$source" ls-files)
+mapfile -t inputs < <("$check" --inputs)
+mapfile -t built < <(git -C "$source" ls-files -- "${inputs[@]}")
+mapfile -t unbuilt < <(git -C "$source" ls-files | grep -vxF -f <(printf '%s\n' "${built[@]}"))
+for file in main.cpp cmake/Identity.cmake packaging/icon.svg packaging/README.txt.in LICENSE NEWS CMakePresets.json; do
+  printf '%s\n' "${built[@]}" | grep -qxF "$file" ||
+    { echo "FAIL: the check's table leaves out $file, which an artifact is built from"; exit 1; }
+done
+for file in "${files[@]}"; do
   mkdir -p "$(dirname "$file")"
   echo "the first $file" >"$file"
 done
+rm script/snapshot
+cp "$source/script/snapshot" script/
 git add --all
 git commit --quiet -m "The first"
 record=$work/source-commit
@@ -57,7 +61,8 @@ expect() {
 }
 # The changes, called through outcome's "$@".
 # shellcheck disable=SC2317
-edit() { echo "// $RANDOM changed" >>"$1"; }
+# A comment in the scripts' languages, so that a changed script/snapshot still runs.
+edit() { echo "# $RANDOM changed" >>"$1"; }
 # shellcheck disable=SC2317
 commit() { edit "$1" && git commit --quiet -am "Changed $1"; }
 # shellcheck disable=SC2317
@@ -71,10 +76,12 @@ for file in "${built[@]}"; do
 done
 expect "a source changed and committed" fail "they differ in main.cpp" commit main.cpp
 expect "a new source, uncommitted" fail "they differ in added.cpp" edit added.cpp
-for file in "${unbuilt[@]}"; do
-  expect "$file changed" pass "whose sources are the tree's under test" edit "$file"
-done
-expect "the docs changed, committed" pass "whose sources are the tree's under test" commit docs/guide.md
+edit_all() {
+  for file in "$@"; do edit "$file"; done
+}
+expect "every file no artifact is built from changed (${#unbuilt[@]})" pass \
+  "whose sources are the tree's under test" edit_all "${unbuilt[@]}"
+expect "the docs changed, committed" pass "whose sources are the tree's under test" commit docs/testing.md
 expect "no record" fail "no $record says what it was built from: script/rebuild builds it" unrecord
 expect "a commit this repository does not hold" fail "which this repository does not hold" foreign
 exit $failed
