@@ -76,6 +76,7 @@ for file in "${built[@]}"; do
 done
 expect "a source changed and committed" fail "they differ in main.cpp" commit main.cpp
 expect "a new source, uncommitted" fail "they differ in added.cpp" edit added.cpp
+# shellcheck disable=SC2317
 edit_all() {
   for file in "$@"; do edit "$file"; done
 }
