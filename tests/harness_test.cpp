@@ -53,6 +53,35 @@ TEST(CompareFrames, SeesAFrameOfAnotherSize)
     }
 }
 
+// A frame read from a window keeps each channel where X puts it: a colour
+// whose channels all differ, allocated by X from its red, green and blue,
+// reads back as those and is told so in a difference (the menu's black and
+// white could not show channels swapped).
+TEST_F(Menu, CaptureKeepsEachChannelOfAColourWhereXPutsIt)
+{
+    desktop = std::make_unique<Desktop>(display());
+    Display* const dpy = desktop->display();
+    XColor colour{};
+    colour.red = 0x1212;
+    colour.green = 0x3434;
+    colour.blue = 0x5656;
+    ASSERT_NE(XAllocColor(dpy, DefaultColormap(dpy, DefaultScreen(dpy)), &colour), 0);
+    const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 8, 8, 0, 0, colour.pixel);
+    XStoreName(dpy, w, "channels");
+    XMapWindow(dpy, w);
+    ASSERT_EQ(desktop->waitForWindow("channels"), w);
+    XClearWindow(dpy, w);
+    sync();
+    const Image seen = desktop->capture(w);
+    EXPECT_EQ(seen, Image(8, 8, 0x123456))
+        << "the first pixel read #" << std::hex << seen.at(0, 0) << ", where X was given red 12, green 34, blue 56";
+    const auto difference = compareFrames(Image(8, 8), seen, "harness-channels");
+    ASSERT_TRUE(difference);
+    EXPECT_NE(difference->find("expected #000000, seen #123456"), std::string::npos) << *difference;
+    XDestroyWindow(dpy, w);
+    sync();
+}
+
 // A title is read as window managers read it, so that one the window
 // manager would show otherwise is seen: the UTF-8 bytes of "Étoile" set as
 // a STRING, as freeglut sets every title, show as Latin-1: "Ã", a control
