@@ -52,7 +52,7 @@ std::string utf8Text(Display* dpy, XTextProperty& text)
     if (text.value == nullptr) {
         return {};
     }
-    const std::string bytes(reinterpret_cast<const char*>(text.value), text.nitems);
+    std::string bytes(reinterpret_cast<const char*>(text.value), text.nitems);
     if (text.encoding == XInternAtom(dpy, "UTF8_STRING", False)) {
         return bytes;
     }

@@ -60,10 +60,11 @@ public:
                 return;
             }
             const bool addressTaken = boot.output().find("failed to map the shared user data") != std::string::npos;
-            const std::string failure = installed() + "; wineboot --init " + boot.describe();
+            std::string failure = installed() + "; wineboot --init " + boot.describe();
             if (!addressTaken || attempt == 3) {
+                failure += earlier;
                 throw std::runtime_error("the Wine prefix " + path_.string() +
-                                         " could not be made, so the program never ran: " + failure + earlier);
+                                         " could not be made, so the program never ran: " + failure);
             }
             earlier += "\n(made anew after attempt " + std::to_string(attempt) + ", which failed so: " + failure + ")";
             Process server({WINESERVER, "--kill"}, environment_);
