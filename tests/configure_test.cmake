@@ -1,7 +1,7 @@
 # Configures the project in a scratch directory with some dependencies hidden
 # and checks the outcome: either configuring fails with a message naming the
 # package to install, or it succeeds, says so, and the program builds.
-#   cmake -DSOURCE=dir -DWORK=dir -DPROGRAM=target "-DOPTIONS=-D... -D..." -DOUTCOME=fails|builds -DEXPECT=text
+#   cmake -DSOURCE=dir -DWORK=dir -DPROGRAM=target "-DOPTIONS=-D... -D..." (quoted as in a shell) -DOUTCOME=fails|builds -DEXPECT=text
 #         -P configure_test.cmake
 separate_arguments(options UNIX_COMMAND "${OPTIONS}")
 execute_process(

@@ -43,7 +43,7 @@ foreach(deb IN LISTS debs)
   list(APPEND cross_rows "*/${arch}=${arch}-package")
   list(APPEND cross_packages
        "${arch}|${deb}|${QEMU_${arch}_EXECUTABLE}|${ARCHITECTURE_MULTIARCH}|${ARCHITECTURE_MACHINE}|${build_dir}/cross.log")
-  list(APPEND cross_configure_rows "cross_build_for_${arch}_given_this_machines_freeglut|fails|-DBUILD_TESTING=OFF -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/Cross.cmake -DCROSS_ARCHITECTURE=${arch} -DGLUT_glut_LIBRARY=${GLUT_glut_LIBRARY}|Libraries of another architecture than the compiler's (${ARCHITECTURE_MACHINE}) found: ${GLUT_glut_LIBRARY} (${this_machine})")
+  list(APPEND cross_configure_rows "cross_build_for_${arch}_given_this_machines_freeglut|fails|-DBUILD_TESTING=OFF \"-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/Cross.cmake\" -DCROSS_ARCHITECTURE=${arch} -DGLUT_glut_LIBRARY=${GLUT_glut_LIBRARY}|Libraries of another architecture than the compiler's (${ARCHITECTURE_MACHINE}) found: ${GLUT_glut_LIBRARY} (${this_machine})")
   add_test(NAME packaging.${arch}_builds_reproducibly
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_test.sh ${PROJECT_SOURCE_DIR}
                    ${CMAKE_CURRENT_BINARY_DIR}/reproducible-${arch} "script/cross ${arch}" "build-${arch}/package/*.deb")
@@ -56,5 +56,5 @@ setting(CROSS_PACKAGES ${cross_packages})
 cross_architectures(names)
 list(JOIN names " " names)
 list(APPEND cross_configure_rows
-     "cross_build_naming_no_architecture|fails|-DBUILD_TESTING=OFF -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/Cross.cmake|CROSS_ARCHITECTURE is not set: name one of cmake/architectures.txt (${names})"
-     "cross_build_for_an_architecture_without_a_row|fails|-DBUILD_TESTING=OFF -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/Cross.cmake -DCROSS_ARCHITECTURE=vax|No row for the architecture vax in ${ARCHITECTURES_TABLE}: its rows are ${names}.")
+     "cross_build_naming_no_architecture|fails|-DBUILD_TESTING=OFF \"-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/Cross.cmake\"|CROSS_ARCHITECTURE is not set: name one of cmake/architectures.txt (${names})"
+     "cross_build_for_an_architecture_without_a_row|fails|-DBUILD_TESTING=OFF \"-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/Cross.cmake\" -DCROSS_ARCHITECTURE=vax|No row for the architecture vax in ${ARCHITECTURES_TABLE}: its rows are ${names}.")

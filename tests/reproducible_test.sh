@@ -41,15 +41,15 @@ clones=("$work/first" "$shuffled/the/second")
 # Each builder: its umask, the environment and the CPUs it builds on (the
 # first all of this test's, the second one of them).
 cpus=$(taskset -pc $$ | sed 's/.*: //')
-builders=(
-  "0022|TZ=UTC LC_ALL=C HOME=$work/home-first|$cpus"
-  "0002|TZ=XXX-14 LC_ALL=C.UTF-8 HOME=$work/home-second|${cpus%%[-,]*}"
-)
-mkdir -p "$work/home-first" "$work/home-second"
+masks=(0022 0002)
+environments=("TZ=UTC LC_ALL=C" "TZ=XXX-14 LC_ALL=C.UTF-8")
+homes=("$work/home-first" "$work/home-second")
+cpu_sets=("$cpus" "${cpus%%[-,]*}")
 for i in 0 1; do
-  clone=${clones[$i]}
-  IFS='|' read -r mask environment cpus <<<"${builders[$i]}"
-  read -ra environment <<<"$environment"
+  clone=${clones[$i]} mask=${masks[$i]} cpus=${cpu_sets[$i]}
+  read -ra environment <<<"${environments[$i]}"
+  environment+=("HOME=${homes[$i]}")
+  mkdir -p "${homes[$i]}"
   clone_work_tree "$source" "$clone"
   for folder in "${reuse[@]}"; do
     mkdir -p "$(dirname "$clone/$folder")"
