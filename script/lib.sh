@@ -96,10 +96,11 @@ artifact() {
 # Sets what a build of the artifacts reads from the builder's machine to the
 # same on every machine: SOURCE_DATE_EPOCH from the commit, for every time
 # stored, and umask 022, for the modes of the files that the build makes
-# itself (the members of a .deb).
+# itself (the members of a .deb); and the locale C.UTF-8, in which CPack's
+# archives read a path holding a letter beyond ASCII (in C they cannot).
 reproducibly() {
   SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-  export SOURCE_DATE_EPOCH
+  export SOURCE_DATE_EPOCH LC_ALL=C.UTF-8
   umask 022
 }
 
