@@ -80,8 +80,8 @@ done
 expect "make provided by a half-installed package does not" "bootstrap: missing make
 exit 1" "${all[@]/#make $native installed/other-make $native half-installed make}"
 # Five thousand packages besides, more than a desktop has: a process per
-# package took 25 s here, one pass takes a tenth of a second; 10 s is the
-# limit, which no load reaches.
+# package took 31 s here, one pass takes half a second; 10 s is the limit,
+# which no load reaches.
 extra=()
 for i in $(seq 5000); do
   extra+=("filler$i $native installed filler-virtual$i (= 1), other-filler$i")

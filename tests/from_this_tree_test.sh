@@ -23,7 +23,7 @@ git init --quiet
 mapfile -t files < <(git -C "$source" ls-files)
 mapfile -t inputs < <("$check" --inputs)
 mapfile -t built < <(git -C "$source" ls-files -- "${inputs[@]}")
-mapfile -t unbuilt < <(git -C "$source" ls-files | grep -vxF -f <(printf '%s\n' "${built[@]}"))
+mapfile -t unbuilt < <(printf '%s\n' "${files[@]}" | grep -vxF -f <(printf '%s\n' "${built[@]}"))
 for file in main.cpp cmake/Identity.cmake packaging/icon.svg packaging/README.txt.in LICENSE NEWS CMakePresets.json; do
   printf '%s\n' "${built[@]}" | grep -qxF "$file" ||
     { echo "FAIL: the check's table leaves out $file, which an artifact is built from"; exit 1; }
@@ -59,12 +59,16 @@ expect() {
     echo "ok: $what"
   fi
 }
-# The changes, called through outcome's "$@".
+# The changes, called through expect's "$@". A change is a comment in the
+# scripts' languages, so that a changed script/snapshot still runs.
 # shellcheck disable=SC2317
-# A comment in the scripts' languages, so that a changed script/snapshot still runs.
 edit() { echo "# $RANDOM changed" >>"$1"; }
 # shellcheck disable=SC2317
 commit() { edit "$1" && git commit --quiet -am "Changed $1"; }
+# shellcheck disable=SC2317
+edit_all() {
+  for file in "$@"; do edit "$file"; done
+}
 # shellcheck disable=SC2317
 unrecord() { rm "$record"; }
 # shellcheck disable=SC2317
@@ -76,10 +80,6 @@ for file in "${built[@]}"; do
 done
 expect "a source changed and committed" fail "they differ in main.cpp" commit main.cpp
 expect "a new source, uncommitted" fail "they differ in added.cpp" edit added.cpp
-# shellcheck disable=SC2317
-edit_all() {
-  for file in "$@"; do edit "$file"; done
-}
 expect "every file no artifact is built from changed (${#unbuilt[@]})" pass \
   "whose sources are the tree's under test" edit_all "${unbuilt[@]}"
 expect "the docs changed, committed" pass "whose sources are the tree's under test" commit docs/testing.md
