@@ -23,7 +23,8 @@ shift 3
 read -ra command <<<"$script"
 
 shuffled=$work/a/longer/path/to
-unmount() { ! mountpoint -q "$shuffled" || fusermount3 -u "$shuffled"; }
+# fusermount: FUSE 2's, with which disorderfs mounts; FUSE 3 has one too.
+unmount() { ! mountpoint -q "$shuffled" || fusermount -u "$shuffled"; }
 unmount 2>/dev/null || true
 rm -rf "$work"
 trap unmount EXIT
