@@ -170,4 +170,62 @@ else
     echo "ok: another apt at work: bootstrap waited for it, saying so"
   fi
 fi
+# An install that apt refuses, by a stand-in apt-get first on PATH that
+# answers each install as told ("broken": unmet dependencies, "cache": a cache
+# built for other architectures, "ok"), a word a call. Root's, as apt is: sudo
+# would not keep PATH.
+if [[ $EUID -ne 0 ]]; then
+  echo "skipped: an install apt refuses (a stand-in apt-get needs root)"
+else
+  mkdir -p "$work/bin"
+  cat >"$work/bin/apt-get" <<'EOF'
+#!/usr/bin/env bash
+[[ $1 != update ]] || exit 0
+read -r answer rest <"$APT_ANSWERS"
+echo "$rest" >"$APT_ANSWERS"
+case $answer in
+  ok) echo "Setting up libglut-dev:arm64 ..." ;;
+  broken)
+    echo "The following packages have unmet dependencies:"
+    echo " libglut-dev:arm64 : Depends: libc6:arm64 (>= 2.36) but it is not going to be installed"
+    echo "E: Unable to correct problems, you have held broken packages."
+    exit 100
+    ;;
+  cache)
+    echo "E: The package cache was built for different architectures: amd64 vs amd64,arm64"
+    exit 100
+    ;;
+esac
+EOF
+  chmod +x "$work/bin/apt-get"
+  # Nothing of arm64 installed yet, nor arm64 in dpkg, as on a machine new to it.
+  without_arm64=()
+  for line in "${all[@]}"; do
+    [[ $line == *" arm64 "* ]] || without_arm64+=("$line")
+  done
+  # apt's answers | bootstrap's status | what its words must hold | whether dpkg keeps arm64
+  cases=(
+    "broken|1|held broken packages.*apt found no versions of .*libglut-dev:arm64.* that install together.*for arm64.*removed the architecture arm64|no"
+    "cache ok|0|built for another set of architectures.*trying again|yes"
+    "cache cache cache|1|(trying again.*){2}The package cache was built for different architectures.*removed the architecture arm64|no"
+  )
+  for row in "${cases[@]}"; do
+    IFS='|' read -r answers expected pattern keeps <<<"$row"
+    rm -rf "$work/db"
+    database "$work/db" "${without_arm64[@]}"
+    echo "$answers" >"$work/answers"
+    seen=$(PATH=$work/bin:$PATH APT_ANSWERS=$work/answers DPKG_ADMINDIR=$work/db "$source/script/bootstrap" arm64 2>&1 &&
+      echo "exit 0" || echo "exit $?")
+    kept=no
+    DPKG_ADMINDIR=$work/db dpkg --print-foreign-architectures | grep -qx arm64 && kept=yes
+    if [[ $seen != *"exit $expected" ]] || ! tr '\n' ' ' <<<"$seen" | grep -Eq "$pattern" || [[ $kept != "$keeps" ]]; then
+      echo "FAIL: apt answering \"$answers\": expected exit $expected, words matching \"$pattern\"," \
+        "arm64 kept in dpkg: $keeps; saw arm64 kept: $kept, and:"
+      echo "$seen"
+      failed=1
+    else
+      echo "ok: apt answering \"$answers\""
+    fi
+  done
+fi
 exit $failed
