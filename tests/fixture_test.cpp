@@ -1,9 +1,11 @@
-// The fixture's promises. An X error that a test's own request causes fails
+// The fixture's promises. A program that ends leaving its window behind
+// fails the close. An X error that a test's own request causes fails
 // that test, naming the request, at the fixture's next sync or in its
 // TearDown; the window search's expected errors fail nothing, and hide no
 // other error. The labels' placements follow the stretch rule, and a wrong
 // frame is told in the words of its screen, the menu's or another's.
 #include "menu_fixture.h"
+#include "tests_settings.h"
 
 #include <gtest/gtest-spi.h>
 
@@ -227,6 +229,16 @@ TEST_F(Menu, AWindowOfAnotherTitleEndsTheProgramsWindowSearchAtOnceNamingBoth)
     EXPECT_LT(std::chrono::duration_cast<milliseconds>(Clock::now() - started).count(), 2500);
     XDestroyWindow(desktop->display(), other);
     sync();
+}
+
+// A program that ends when its window is closed, but whose window stays on
+// the X server (kept by its close-down mode), fails the close's check.
+TEST_F(Menu, AProgramThatEndsLeavingItsWindowBehindFailsTheClose)
+{
+    binary = WINDOW_LEFT_BEHIND;
+    launch({title});
+    window = waitForWindowOf(*desktop, *program, title, launcher.startTimeout);
+    EXPECT_NONFATAL_FAILURE(closeAndExpectCleanExit(), "the program ended, but its window stayed on the X server");
 }
 
 // A missed time limit is told beside what the floor took: a time, on this

@@ -10,8 +10,10 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
+#include <string>
 
 extern int currentScreen;
 void display();
@@ -173,6 +175,43 @@ TEST(Screen, StartsOnTheMenu)
     EXPECT_EQ(screenAtStart, 0);
 }
 
+// Why a buffer that display must leave alone holds other pixels: it holds
+// the menu's black and white (display drew), the other buffer's colour
+// (display swapped), or other colours, which display does not draw: the
+// driver reads or shows colours wrongly, a channel swapped for one, as
+// s390x's Mesa under qemu does.
+std::string cause(const Image& seen, std::uint32_t otherBuffer, const std::string& drew, const std::string& swapped)
+{
+    if (!swapped.empty() && seen == Image(seen.width, seen.height, otherBuffer)) {
+        return "display " + swapped;
+    }
+    if (std::all_of(seen.pixels.begin(), seen.pixels.end(),
+                    [](std::uint32_t p) { return p == 0x000000 || p == 0xffffff; })) {
+        return "display " + drew;
+    }
+    return "the buffer holds colours that neither display nor the test drew: the OpenGL driver reads or shows "
+           "colours wrongly (a colour channel swapped?)";
+}
+
+TEST(OffTheMenuCause, NamesWhatTheBufferShows)
+{
+    Image menuLike(640, 480, 0x000000);
+    menuLike.at(10, 10) = 0xffffff;
+    const struct {
+        Image seen;
+        const char* cause;
+    } cases[] = {
+        {Image(640, 480, 0xff0000), "display swapped buffers"},
+        {menuLike, "display drew and swapped buffers"},
+        // The back buffer's red, shown with red and blue swapped.
+        {Image(640, 480, 0x0000ff), "the OpenGL driver reads or shows colours wrongly"},
+    };
+    for (const auto& c : cases) {
+        const std::string told = cause(c.seen, 0xff0000, "drew and swapped buffers", "swapped buffers");
+        EXPECT_NE(told.find(c.cause), std::string::npos) << "expected \"" << c.cause << "\", told \"" << told << "\"";
+    }
+}
+
 class OffTheMenu : public Selector, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OffTheMenu, DisplayNeitherClearsNorDrawsNorSwaps)
@@ -181,11 +220,13 @@ TEST_P(OffTheMenu, DisplayNeitherClearsNorDrawsNorSwaps)
     currentScreen = GetParam();
     display();
     glFinish();
-    if (const auto m = compareFrames(Image(640, 480, 0xff0000), backBuffer(), "off-menu-back-buffer")) {
-        ADD_FAILURE() << "display drew into the back buffer:\n" << *m;
+    const Image back = backBuffer();
+    if (const auto m = compareFrames(Image(640, 480, 0xff0000), back, "off-menu-back-buffer")) {
+        ADD_FAILURE() << cause(back, 0x00ff00, "drew into the back buffer", "") << ":\n" << *m;
     }
-    if (const auto m = compareFrames(Image(640, 480, 0x00ff00), window(), "off-menu-window")) {
-        ADD_FAILURE() << "display swapped buffers:\n" << *m;
+    const Image shown = window();
+    if (const auto m = compareFrames(Image(640, 480, 0x00ff00), shown, "off-menu-window")) {
+        ADD_FAILURE() << cause(shown, 0xff0000, "drew and swapped buffers", "swapped buffers") << ":\n" << *m;
     }
 }
 
