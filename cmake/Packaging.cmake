@@ -6,7 +6,8 @@
 # players' readme (GAME_COPYRIGHT, a line each), the Windows program's version
 # information (GAME_COPYRIGHT_RESOURCE, on one line) and the Debian copyright
 # (GAME_COPYRIGHT_DEBIAN, a continued field without the word "Copyright").
-file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE notices REGEX "^Copyright ")
+# Read as UTF-8: without it a line ends at its first letter beyond ASCII.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE notices REGEX "^Copyright " ENCODING UTF-8)
 list(JOIN notices "\n" GAME_COPYRIGHT)
 list(JOIN notices "; " GAME_COPYRIGHT_RESOURCE)
 list(TRANSFORM notices REPLACE "^Copyright (\\(c\\) )?" "")

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# A developer adds their copyright line above the original, as
-# docs/changing.md asks: in a clone of the work tree as it stands with that
-# line added to LICENSE, configuring the Debian package fills both lines into
-# its copyright file, and configuring the Windows build (when FREEGLUT, the
+# A developer adds their copyright line, with letters beyond ASCII and an
+# ampersand, above the original, as docs/changing.md asks: in a clone of the
+# work tree as it stands with that line added to LICENSE, configuring the Debian package fills both lines into
+# its copyright file, and building the Windows program (when FREEGLUT, the
 # static freeglut of script/windows, is given) into the player's readme and
 # the .exe's LegalCopyright.
 #   copyright_test.sh SOURCE WORK [FREEGLUT]
@@ -13,8 +13,9 @@ rm -rf "$work"
 clone=$work/clone
 source "$source/tests/clone.sh"
 clone_work_tree "$source" "$clone"
-added="Copyright (c) 2031 A developer who made it their game"
-sed -i "0,/^Copyright /s//$added\n&/" "$clone/LICENSE"
+added="Copyright (c) 2031 Lunar Works & Zoë Brontë — who made it their game"
+# Above the first, written as given: awk, where sed would read its "&".
+awk -v added="$added" '!done && /^Copyright / { print added; done = 1 } 1' "$source/LICENSE" >"$clone/LICENSE"
 mapfile -t lines < <(grep '^Copyright ' "$clone/LICENSE")
 name=$(cd "$clone" && cmake -P cmake/Identity.cmake | sed -n 's/^NAME=//p')
 
@@ -48,8 +49,14 @@ expect "the Debian copyright file" "$work/package/copyright" "${lines[@]#Copyrig
 if [[ -n $freeglut ]]; then
   configure windows -DFreeGLUT_DIR="$freeglut/lib/cmake/FreeGLUT"
   expect "the player's readme" "$work/windows/README.txt" "${lines[@]}"
-  grep '"LegalCopyright"' "$work/windows/$name.rc" >"$work/legal-copyright"
-  expect "the .exe's LegalCopyright" "$work/legal-copyright" "${lines[@]}"
+  # The .exe's version information, as Windows reads it: UTF-16 strings.
+  if ! cmake --build "$work/windows" >"$work/windows.log" 2>&1; then
+    cat "$work/windows.log"
+    exit 1
+  fi
+  wrestool -x --raw --type=16 "$work/windows/$name.exe" |
+    python3 -c 'import sys; print(sys.stdin.buffer.read().decode("utf-16-le", "replace"))' >"$work/legal-copyright"
+  expect "the .exe's version information" "$work/legal-copyright" "${lines[@]}"
 fi
 rm -rf "$work"
 exit "$failed"
