@@ -284,15 +284,33 @@ TEST_F(Installer, SilentUninstallLeavesNothingOfTheProgram)
         << "the search for what is left does not see the installed program:\n"
         << ::testing::PrintToString(installed);
 
+    // Its exit is NSIS's: 0 done, 1 cancelled, 2 stopped by an error.
     prefix->run({installFolder + R"(\Uninstall.exe)", "/S"});
-    // The uninstaller runs a copy of itself, so that it can remove itself, and does not wait for it.
+    // The uninstaller runs a copy of itself (%TEMP%\~nsu.tmp\Au_.exe), so
+    // that it can remove itself, and does not wait for it: the uninstall is
+    // done when every process of the prefix has ended.
     prefix->waitForAllToEnd();
 
+    // What is left, told by the step of the uninstall that should have removed it.
+    const std::string programFolder = prefix->onDriveC(installFolder).string();
+    const std::string shortcutsFolder = prefix->onDriveC(startMenuFolder).string();
+    const auto step = [&](const std::string& left) {
+        if (left.rfind(programFolder, 0) == 0) {
+            return "removing the program's folder, " + installFolder + " (its files, Uninstall.exe among them)";
+        }
+        if (left.rfind(shortcutsFolder, 0) == 0) {
+            return "removing the Start-menu shortcuts, " + startMenuFolder;
+        }
+        if (left.find(".reg: ") != std::string::npos) {
+            return "removing the uninstall entry, " + uninstallKey + "\\" + project::title;
+        }
+        return std::string("one no step of the uninstall names");
+    };
     for (const std::string& folder : {installFolder, startMenuFolder}) {
         EXPECT_FALSE(fs::exists(prefix->onDriveC(folder))) << "left " << folder;
     }
     for (const std::string& left : traces(*prefix)) {
-        ADD_FAILURE() << "left " << left;
+        ADD_FAILURE() << "the uninstall's step of " << step(left) << " did not happen: left " << left;
     }
 }
 

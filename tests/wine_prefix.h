@@ -10,7 +10,6 @@
 
 #include "launchers.h"
 #include "processes.h"
-#include "run_to_end.h"
 #include "test_name.h"
 #include "tests_settings.h"
 
@@ -101,15 +100,31 @@ public:
     const std::vector<std::string>& environment() const { return environment_; }
 
     // Runs a Windows command (wine's argument list) on the test's display to
-    // its end; fails the test unless it ends within the timeout with status 0.
-    // Returns what it printed on stdout.
+    // its end; fails the test unless it ends within the timeout with status 0,
+    // saying what the command and Wine's errors said. A start that finds the
+    // shared user data's address taken, as the prefix's may, is tried again,
+    // twice at most. Returns what it printed on stdout.
     std::string run(const std::vector<std::string>& command, milliseconds timeout = milliseconds(20000)) const
     {
         std::vector<std::string> argv = {WINE};
         argv.insert(argv.end(), command.begin(), command.end());
         std::vector<std::string> env = environment_;
+        std::replace(env.begin(), env.end(), std::string("WINEDEBUG=-all"), std::string("WINEDEBUG=-all,err+all"));
         env.push_back("DISPLAY=" + display_);
-        return runToEnd(argv, env, timeout);
+        std::string earlier;
+        for (int attempt = 1;; ++attempt) {
+            Process p(argv, env);
+            const auto status = p.waitExit(timeout);
+            if (status && exitedWith0(*status)) {
+                return p.stdoutText();
+            }
+            const std::string failure = command[0] + " " + p.describe();
+            if (p.output().find("failed to map the shared user data") == std::string::npos || attempt == 3) {
+                ADD_FAILURE() << failure << earlier;
+                return p.stdoutText();
+            }
+            earlier += "\n(run again after attempt " + std::to_string(attempt) + ", which failed so: " + failure + ")";
+        }
     }
 
     // Waits until every Windows process in the prefix has ended, such as the
