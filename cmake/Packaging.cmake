@@ -2,6 +2,19 @@
 # installer on Windows (WindowsPackage.cmake), a Debian package elsewhere
 # (DebianPackage.cmake). Templates in packaging/ take the identity's @-names.
 
+# NEWS is read by AppStream's own reader (News.cmake). The menu builds and
+# runs without it (script/run): the packages are then left out, saying so,
+# unless GAME_REQUIRE_PACKAGES asks for them, as the packages' presets do.
+find_program(APPSTREAMCLI_EXECUTABLE appstreamcli)
+if(NOT APPSTREAMCLI_EXECUTABLE)
+  set(missing "appstreamcli, which reads NEWS (Debian: appstream)")
+  if(GAME_REQUIRE_PACKAGES)
+    message(FATAL_ERROR "Not found for the packages: ${missing}. Install the package named.")
+  endif()
+  message(STATUS "The packages left out: not found: ${missing}. Install the package named to build them.")
+  return()
+endif()
+
 # Every copyright line of the licence, as the MIT licence asks, for the
 # players' readme (GAME_COPYRIGHT, a line each), the Windows program's version
 # information (GAME_COPYRIGHT_RESOURCE, on one line) and the Debian copyright

@@ -1,15 +1,19 @@
 # The reading of the release notes (cmake/News.cmake), in script mode on
 # notes files of its own: each fault it exists to catch stops it with its
-# own message, naming the file and the line; and what it reads from a good
-# file (notes plain, continued and quoted), the AppStream releases, is what
-# appstreamcli news-to-metainfo reads from the same file.
-#   cmake -DSOURCE=dir -DWORK=dir -DAPPSTREAMCLI=program -P news_test.cmake
+# own message, naming the file and the line, what AppStream's reader refuses
+# among them; and what it reads from a good file (notes plain, continued,
+# commented and quoted), the release notes and the AppStream releases, is
+# what appstreamcli news-to-metainfo reads from the same file.
+#   cmake -DSOURCE=dir -DWORK=dir -DAPPSTREAMCLI=program -DDPKG_PARSECHANGELOG=program -P news_test.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(identity ${WORK}/Identity.cmake)
 file(WRITE ${identity} "set(GAME_TITLE \"A Game\")\nset(GAME_VERSION 0.2.0)\n")
 
-set(good "---\nVersion: 0.2.0\nDate: 2027-01-15\nDescription:\n- Options opens a screen of its own & <more>.\n- A note continued\n  on a second line.\n- \"Fixed: the \\\"Options\\\" entry.\"\n---\nVersion: 0.1.0\nDate: 2026-12-22\nDescription:\n- The first.\n")
+# Notes as AppStream reads them: "&", "<" and ";" as written; a continued
+# line joined with a space, a " #" on it beginning a comment; a quoted
+# note's escapes, and its continued line.
+set(good "---\nVersion: 0.2.0\nDate: 2027-01-15\nDescription:\n- Options opens a screen of its own & <more>; see.\n- A note continued\n  on a second line # not in the notes\n- \"Fixed: the \\\"Options\\\" entry, Caf\\u00e9.\"\n- \"A quoted note\n  continued.\"\n---\nVersion: 0.1.0\nDate: 2026-12-22\nDescription:\n- The first.\n")
 set(older "---\nVersion: 0.1.0\nDate: 2026-12-22\nDescription:\n- The first.\n")
 # Each case: its name, the notes file, and what the reader must stop saying
 # (NEWS stands for the file's path).
@@ -45,8 +49,11 @@ stops(a_release_without_notes "---\nVersion: 0.2.0\nDate: 2027-01-15\nDescriptio
       "NEWS:1: the release 0.2.0 has no notes under Description")
 stops(two_releases_without_a_separator "---\nVersion: 0.2.0\nDate: 2027-01-15\nDescription:\n- Next.\nVersion: 0.1.0\n"
       "NEWS:6: a second Version in the release begun at line 1; each release begins with ---")
+# What AppStream's reader refuses is refused, naming the line from which it cannot read.
 stops(a_note_that_yaml_reads_as_a_mapping "---\nVersion: 0.2.0\nDate: 2027-01-15\nDescription:\n- Fixed: the crash.\n"
-      "NEWS:5: the note \"Fixed: the crash.\" would not read as plain text in YAML: put it in double quotes")
+      "NEWS:5: AppStream cannot read this line as YAML")
+stops(a_continued_note_holding_a_colon "---\nVersion: 0.2.0\nDate: 2027-01-15\nDescription:\n- Fixed\n  the crash: at last.\n- Next.\n"
+      "NEWS:6: AppStream cannot read this line as YAML (Unable to parse YAML: mapping values are not allowed in this context)")
 stops(a_line_of_another_form "---\nVersion: 0.2.0\nDate: 2027-01-15\nNotes: the first\n"
       "NEWS:4: \"Notes: the first\" is none of ---, Version:, Date:, Description:")
 stops(a_version_of_another_form "---\nVersion: v0.2\nDate: 2027-01-15\nDescription:\n- Next.\n"
@@ -58,7 +65,7 @@ stops(no_release "# Nothing released yet.\n"
 file(WRITE ${news} "${good}")
 execute_process(COMMAND ${CMAKE_COMMAND} -DNEWS=${news} -DIDENTITY=${identity} -P ${SOURCE}/cmake/News.cmake
                 RESULT_VARIABLE status OUTPUT_VARIABLE notes ERROR_VARIABLE errors)
-set(expected_notes "# A Game 0.2.0\n\nReleased on 2027-01-15.\n\n- Options opens a screen of its own & <more>.\n- A note continued on a second line.\n- Fixed: the \"Options\" entry.\n")
+set(expected_notes "# A Game 0.2.0\n\nReleased on 2027-01-15.\n\n- Options opens a screen of its own & <more>; see.\n- A note continued on a second line\n- Fixed: the \"Options\" entry, Café.\n- A quoted note continued.\n")
 if(NOT status EQUAL 0 OR NOT notes STREQUAL expected_notes)
   string(APPEND failures "release notes: expected\n${expected_notes}seen (exit ${status})\n${notes}${errors}\n")
 endif()
@@ -80,6 +87,23 @@ if(NOT status EQUAL 0 OR NOT ours STREQUAL theirs)
                          "(exit ${status})\n${theirs}${output}\n")
 else()
   message(STATUS "ok: the releases as appstreamcli news-to-metainfo reads them")
+endif()
+
+# Releases of one day: the Debian changelog stamps each later one a minute
+# after the one before, so that dpkg and lintian take it as newer.
+file(WRITE ${news} "---\nVersion: 0.2.1\nDate: 2027-01-15\nDescription:\n- The hotfix.\n${good}")
+read_news(${news})
+news_debian_changelog(changelog game "A Maintainer <a@example.org>")
+file(WRITE ${WORK}/changelog "${changelog}")
+execute_process(COMMAND ${DPKG_PARSECHANGELOG} -l ${WORK}/changelog --all --format rfc822
+                RESULT_VARIABLE status OUTPUT_VARIABLE parsed ERROR_VARIABLE errors)
+string(REGEX MATCHALL "Timestamp: [0-9]+" stamps "${parsed}")
+set(expected_stamps "Timestamp: 1799971260;Timestamp: 1799971200;Timestamp: 1797897600")
+if(NOT status EQUAL 0 OR NOT stamps STREQUAL expected_stamps)
+  string(APPEND failures "the changelog of two releases dated 2027-01-15: expected the stamps ${expected_stamps}, "
+                         "dpkg-parsechangelog read (exit ${status}) ${stamps}:\n${changelog}${errors}\n")
+else()
+  message(STATUS "ok: a second release of a day is stamped a minute after the first")
 endif()
 
 file(REMOVE_RECURSE ${WORK})

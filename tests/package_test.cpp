@@ -204,11 +204,16 @@ TEST_P(Package, ChangelogListingAndManualPageTellEveryReleaseAsTheNotesFileHasIt
             EXPECT_EQ(line.substr(12), maintainer);
         }
     }
+    // A day's first release at midnight, each later one of that day a minute after.
     std::vector<std::string> expectedVersions;
     std::vector<long long> expectedTimestamps;
-    for (const Release& release : expected) {
-        expectedVersions.push_back(release.version + "-1");
-        expectedTimestamps.push_back(midnightOf(release.date));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        long long earlierThatDay = 0;
+        for (size_t j = i + 1; j < expected.size() && expected[j].date == expected[i].date; ++j) {
+            ++earlierThatDay;
+        }
+        expectedVersions.push_back(expected[i].version + "-1");
+        expectedTimestamps.push_back(midnightOf(expected[i].date) + 60 * earlierThatDay);
     }
     EXPECT_EQ(versions, expectedVersions) << "the changelog's entries:\n" << parsed;
     EXPECT_EQ(timestamps, expectedTimestamps) << "the changelog's dates:\n" << parsed;

@@ -3,7 +3,6 @@
 find_program(DPKG_EXECUTABLE dpkg)
 find_program(DPKG_QUERY_EXECUTABLE dpkg-query)
 find_program(DESKTOP_FILE_VALIDATE_EXECUTABLE desktop-file-validate)
-find_program(DPKG_PARSECHANGELOG_EXECUTABLE dpkg-parsechangelog)
 # Everything script/test installs for these tests counts as installed, so
 # that no later script calls apt: whatever other architectures' copies (i386
 # for Wine or Steam, arm64 for a cross build) the machine holds beside the
