@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # script/release's refusals, in a clone of the work tree as it stands: an
-# uncommitted change, a version without notes, a version whose tag marks
-# another commit and a host's release started by another version's tag each
-# stop it before it builds anything, naming the cause.
+# uncommitted change of each kind, a version without notes and notes without
+# the version, a version whose tag marks another commit, a host's release
+# started by another version's tag and a signing key gpg does not hold each
+# stop it before it builds anything, naming the cause; neither that nor a
+# build that fails touches the folder of the release before.
 # Then its checksums and signature (write_sums of script/lib.sh) on a folder
 # of the test's own: sha256sum -c accepts SHA256SUMS and catches a changed
 # file; with a throwaway key in a private GNUPGHOME named in
@@ -38,6 +40,17 @@ expect() {
 # shellcheck disable=SC2317
 uncommitted() { echo "// changed" >>main.cpp; }
 # shellcheck disable=SC2317
+untracked() { echo "new" >notes.txt; }
+# shellcheck disable=SC2317
+staged() { echo "// changed" >>main.cpp && git add main.cpp; }
+# shellcheck disable=SC2317
+deleted() { git rm --quiet README.md; }
+# shellcheck disable=SC2317
+noted_ahead() {
+  sed -i "0,/^---$/s//---\nVersion: 99.0.0\nDate: 2026-12-23\nDescription:\n- Ahead.\n---/" NEWS
+  git commit --quiet -am "Notes of 99.0.0, the identity's version left"
+}
+# shellcheck disable=SC2317
 unnoted() {
   sed -i "s/^set(GAME_VERSION .*)/set(GAME_VERSION 99.0.0)/" cmake/Identity.cmake
   git commit --quiet -am "99.0.0 without notes"
@@ -51,11 +64,42 @@ tagged_elsewhere() {
 
 expect "an uncommitted change" "the tree has uncommitted changes; commit them, or stash them, first: M main.cpp" \
   uncommitted
+expect "an untracked file" "the tree has uncommitted changes; commit them, or stash them, first: ?? notes.txt" untracked
+expect "a staged change" "the tree has uncommitted changes; commit them, or stash them, first: M main.cpp" staged
+expect "a deleted file" "the tree has uncommitted changes; commit them, or stash them, first: D README.md" deleted
+expect "notes of a version above the identity's" "The version is $version in $clone/cmake/Identity.cmake (GAME_VERSION), but the newest release in $clone/NEWS is 99.0.0" \
+  noted_ahead
 expect "a version without notes" "The version is 99.0.0 in $clone/cmake/Identity.cmake (GAME_VERSION), but the newest release in $clone/NEWS is $version" \
   unnoted
 expect "a version tagged on another commit" "the tag v$version already marks another commit" tagged_elsewhere
 RELEASE_TAG=v99.0.0 expect "started by another version's tag" \
   "started by the tag v99.0.0, but the tree's version is $version (tag v$version)" true
+
+# A release that fails leaves the folder of the one before as it was: a
+# signing key gpg does not hold is refused before anything is built, and a
+# build that fails stops before the folder is touched.
+name=$(cmake -P cmake/Identity.cmake | sed -n 's/^NAME=//p')
+before=$work/before
+mkdir -p "$before"
+echo "the last good release" >"$before/SHA256SUMS"
+echo "its signature" >"$before/SHA256SUMS.asc"
+# shellcheck disable=SC2317
+last_release_in_place() {
+  rm -rf "dist/$name-$version"
+  mkdir -p dist
+  cp -r "$before" "dist/$name-$version"
+}
+# shellcheck disable=SC2317
+a_build_that_fails() {
+  last_release_in_place
+  echo "#error a fault of the build" >>main.cpp
+  git commit --quiet -am "A fault of the build"
+}
+RELEASE_SIGNING_KEY=no-such-key@example.org expect "a signing key gpg does not hold" \
+  "RELEASE_SIGNING_KEY names \"no-such-key@example.org\", but gpg holds no secret key of that name" last_release_in_place
+outcome "the folder after the refused key" pass "" diff -r "$before" "dist/$name-$version"
+expect "a build that fails" "a fault of the build" a_build_that_fails
+outcome "the folder after the failed build" pass "" diff -r "$before" "dist/$name-$version"
 
 # The checksums and the signature.
 source script/lib.sh
