@@ -7,7 +7,16 @@
 set(game_icon ${PROJECT_SOURCE_DIR}/packaging/icon.ico)
 set(game_manifest ${CMAKE_CURRENT_BINARY_DIR}/${GAME_NAME}.exe.manifest)
 configure_packaging(manifest.xml ${GAME_NAME}.exe.manifest)
-configure_packaging(resources.rc ${GAME_NAME}.rc)
+# Its strings as the resource compiler reads them: a quote doubled, a
+# backslash escaped ("Quoted" Games, a path holding either).
+function(configure_resources)
+  foreach(field GAME_PUBLISHER GAME_TITLE GAME_DESCRIPTION GAME_COPYRIGHT_RESOURCE game_icon game_manifest)
+    string(REPLACE "\\" "\\\\" ${field} "${${field}}")
+    string(REPLACE "\"" "\"\"" ${field} "${${field}}")
+  endforeach()
+  configure_packaging(resources.rc ${GAME_NAME}.rc)
+endfunction()
+configure_resources()
 target_sources(${GAME_NAME} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${GAME_NAME}.rc)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${GAME_NAME}.rc PROPERTIES
   OBJECT_DEPENDS "${game_icon};${game_manifest}")

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# A developer adds their copyright line, with letters beyond ASCII and an
-# ampersand, above the original, as docs/changing.md asks: in a clone of the
-# work tree as it stands with that line added to LICENSE, configuring the Debian package fills both lines into
-# its copyright file, and building the Windows program (when FREEGLUT, the
+# A developer adds their copyright lines, in each form, with letters beyond
+# ASCII, quotes and an ampersand, above the original, as docs/changing.md
+# asks: in a clone of the work tree as it stands with those lines added to
+# LICENSE, configuring the Debian package fills every line into its copyright
+# file, and building the Windows program (when FREEGLUT, the
 # static freeglut of script/windows, is given) into the player's readme and
 # the .exe's LegalCopyright.
 #   copyright_test.sh SOURCE WORK [FREEGLUT]
@@ -13,7 +14,8 @@ rm -rf "$work"
 clone=$work/clone
 source "$source/tests/clone.sh"
 clone_work_tree "$source" "$clone"
-added="Copyright (c) 2031 Lunar Works & Zoë Brontë — who made it their game"
+# The forms a developer writes: with "(c)", with the sign, with neither.
+added=$'Copyright (c) 2031 Lunar Works & Zoë Brontë — who made it their game\nCopyright © 2030 Étoile Studio\nCopyright 2029 "Quoted" Games'
 # Above the first, written as given: awk, where sed would read its "&".
 awk -v added="$added" '!done && /^Copyright / { print added; done = 1 } 1' "$source/LICENSE" >"$clone/LICENSE"
 mapfile -t lines < <(grep '^Copyright ' "$clone/LICENSE")
@@ -45,7 +47,12 @@ configure() {
 }
 
 configure package
-expect "the Debian copyright file" "$work/package/copyright" "${lines[@]#Copyright (c) }"
+# Debian's field holds each without the word, and without "(c)".
+debian=()
+for line in "${lines[@]}"; do
+  [[ $line == "Copyright (c) "* ]] && debian+=("${line#Copyright (c) }") || debian+=("${line#Copyright }")
+done
+expect "the Debian copyright file" "$work/package/copyright" "${debian[@]}"
 if [[ -n $freeglut ]]; then
   configure windows -DFreeGLUT_DIR="$freeglut/lib/cmake/FreeGLUT"
   expect "the player's readme" "$work/windows/README.txt" "${lines[@]}"
