@@ -127,6 +127,13 @@ build_deb() {
   PACKAGE=${debs[0]}
   script/snapshot >"$folder/package/source-commit"
   echo "$preset: lintian"
+  lint_deb "$PACKAGE" || exit 1
+  echo "$preset: $PACKAGE"
+}
+
+# Checks a Debian package with lintian, failing on any error or warning.
+#   lint_deb DEB
+lint_deb() {
   # As root (CI, containers) lintian warns that unpacking a package as root is
   # a risk; this one was just built here.
   local as_root=()
@@ -135,14 +142,11 @@ build_deb() {
   # folder of its own, removed after. Not in the build's folder, whose path
   # may hold a space or a letter beyond ASCII, where lintian 2.116 fails to
   # read what it unpacked.
-  local lintian_tmp
+  local lintian_tmp status=0
   lintian_tmp=$(mktemp -d)
-  TMPDIR=$lintian_tmp lintian --fail-on error,warning "${as_root[@]}" "$PACKAGE" || {
-    rm -rf "$lintian_tmp"
-    exit 1
-  }
+  TMPDIR=$lintian_tmp lintian --fail-on error,warning "${as_root[@]}" "$1" || status=$?
   rm -rf "$lintian_tmp"
-  echo "$preset: $PACKAGE"
+  return "$status"
 }
 
 # Writes DIR/SHA256SUMS, the checksums of every other file in DIR, which

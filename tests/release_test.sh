@@ -4,7 +4,9 @@
 # the version, a version whose tag marks another commit, a host's release
 # started by another version's tag and a signing key gpg does not hold each
 # stop it before it builds anything, naming the cause; neither that nor a
-# build that fails touches the folder of the release before.
+# build that fails touches the folder of the release before. The release's
+# check of its folder's files (script/check-release) names each fault of a
+# faulty folder.
 # Then its checksums and signature (write_sums of script/lib.sh) on a folder
 # of the test's own: sha256sum -c accepts SHA256SUMS and catches a changed
 # file; with a throwaway key in a private GNUPGHOME named in
@@ -100,6 +102,43 @@ RELEASE_SIGNING_KEY=no-such-key@example.org expect "a signing key gpg does not h
 outcome "the folder after the refused key" pass "" diff -r "$before" "dist/$name-$version"
 expect "a build that fails" "a fault of the build" a_build_that_fails
 outcome "the folder after the failed build" pass "" diff -r "$before" "dist/$name-$version"
+
+# The release's check of its folder's files, on a folder of faults: a
+# package of another version whose copyright lacks the licence's lines, a
+# zip whose readme lacks them, notes of another release, a file that is no
+# artifact, the other artifacts missing.
+native=$(dpkg --print-architecture)
+faulty=$work/faulty
+mkdir -p "$faulty/deb/DEBIAN" "$faulty/deb/usr/share/doc/$name" "$faulty/zip/$name" "$faulty/release"
+printf 'Package: %s\nVersion: 0.0.1-1\nArchitecture: %s\nMaintainer: A <a@example.org>\nDescription: a fixture\n' \
+  "$name" "$native" >"$faulty/deb/DEBIAN/control"
+echo "Copyright: 2026 Someone else" >"$faulty/deb/usr/share/doc/$name/copyright"
+printf '%s (0.0.1-1) unstable; urgency=medium\n\n  * A fixture.\n\n -- A <a@example.org>  Thu, 01 Jan 2026 00:00:00 +0000\n' \
+  "$name" | gzip -9n >"$faulty/deb/usr/share/doc/$name/changelog.Debian.gz"
+dpkg-deb --root-owner-group -b "$faulty/deb" "$faulty/release/${name}_$version-1_$native.deb" >/dev/null
+echo "Another readme" >"$faulty/zip/$name/README.txt"
+(cd "$faulty/zip" && cmake -E tar cf "$faulty/release/$name-$version-win64.zip" --format=zip "$name")
+echo "# Another game 0.0.1" >"$faulty/release/RELEASE-NOTES.md"
+echo "stray" >"$faulty/release/notes.txt"
+said=$(script/check-release "$faulty/release" 2>&1) && status=0 || status=$?
+license_line=$(grep -m1 '^Copyright ' LICENSE)
+title=$(cmake -P cmake/Identity.cmake | sed -n 's/^TITLE=//p')
+for fault in "${name}_$version-1_$native.deb fails lintian" \
+  "${name}_$version-1_$native.deb's copyright file lacks the line \"${license_line#Copyright (c) }\"" \
+  "${name}_$version-1_$native.deb's changelog begins with 0.0.1-1, not $version-1" \
+  "$name-$version-win64.zip's README.txt lacks the line \"$license_line\"" \
+  "$name-$version-win64.zip's README.txt lacks the line \"What is new in $version\"" \
+  "RELEASE-NOTES.md begins \"# Another game 0.0.1\", not \"# $title $version\"" \
+  "notes.txt is no artifact of $name $version" "$name-$version-win64-setup.exe is missing" \
+  "$name-$version.tar.gz is missing"; do
+  if [[ $status -eq 0 || $said != *"$fault"* ]]; then
+    echo "FAIL: the release's check of its folder: expected it to fail saying \"$fault\"; exited $status saying:"
+    echo "$said"
+    failed=1
+  else
+    echo "ok: the release's check of its folder: $fault"
+  fi
+done
 
 # The checksums and the signature.
 source script/lib.sh
