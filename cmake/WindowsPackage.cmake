@@ -21,18 +21,26 @@ target_sources(${GAME_NAME} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${GAME_NAME}.rc)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${GAME_NAME}.rc PROPERTIES
   OBJECT_DEPENDS "${game_icon};${game_manifest}")
 
-# The readme is plain text with Windows' line endings, which Notepad wants.
+# The readme and the licence are text for Notepad: Windows' line endings,
+# and a UTF-8 byte-order mark when they hold more than ASCII (a copyright
+# line's "Zoë"), without which Notepad before Windows 10 reads them as the
+# ANSI code page.
+function(windows_text file)
+  file(READ ${file} text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  if(text MATCHES "[^\t\r\n -~]")
+    string(ASCII 239 187 191 bom)
+    set(text "${bom}${text}")
+  endif()
+  file(WRITE ${file} "${text}")
+endfunction()
 install(TARGETS ${GAME_NAME} RUNTIME DESTINATION .)
-# configure_file keeps the line breaks of a value filled in (the notes, the
-# copyright lines) as they are: those become Windows' too.
-block()
-  foreach(text GAME_RELEASE_NOTES_TEXT GAME_COPYRIGHT)
-    string(REPLACE "\n" "\r\n" ${text} "${${text}}")
-  endforeach()
-  configure_packaging(README.txt README.txt NEWLINE_STYLE CRLF)
-endblock()
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+configure_packaging(README.txt README.txt)
+windows_text(${CMAKE_CURRENT_BINARY_DIR}/README.txt)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt COPYONLY)
+windows_text(${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 set(CPACK_GENERATOR ZIP NSIS)
 # cmake/CPackWindows.cmake names the zip and the installer apart.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackWindows.cmake)

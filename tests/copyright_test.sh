@@ -56,6 +56,17 @@ expect "the Debian copyright file" "$work/package/copyright" "${debian[@]}"
 if [[ -n $freeglut ]]; then
   configure windows -DFreeGLUT_DIR="$freeglut/lib/cmake/FreeGLUT"
   expect "the player's readme" "$work/windows/README.txt" "${lines[@]}"
+  # Letters beyond ASCII: the readme and the licence marked as UTF-8 for Notepad, with its line endings.
+  for text in README.txt LICENSE.txt; do
+    if [[ $(head -c3 "$work/windows/$text" | od -An -tx1 | tr -d ' ') != efbbbf ]] ||
+      grep -q $'[^\r]$' <(tail -c +4 "$work/windows/$text"); then
+      echo "FAIL: $text: expected a UTF-8 byte-order mark and CRLF line endings:"
+      head -3 "$work/windows/$text" | od -c | head -5
+      failed=1
+    else
+      echo "ok: $text is marked as UTF-8, with CRLF line endings"
+    fi
+  done
   # The .exe's version information, as Windows reads it: UTF-16 strings.
   if ! cmake --build "$work/windows" >"$work/windows.log" 2>&1; then
     cat "$work/windows.log"

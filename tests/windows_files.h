@@ -53,45 +53,67 @@ inline std::string versionString(const std::string& version, const std::string& 
     return value;
 }
 
-// The README.txt beside a folder's program is one for players: plain
-// ASCII in short lines with Windows' line endings, as Notepad shows it,
-// headed by the name and the version the program carries, naming the files
-// beside it that it tells of, and holding nothing for developers.
-inline void expectAPlayersReadme(const std::filesystem::path& folder)
+// The faults of a text file for Notepad, each named once at the first line
+// that has it: a line that does not end in CRLF, or is longer than WIDTH
+// characters (0: any length); more than ASCII without a UTF-8 byte-order
+// mark, which Notepad before Windows 10 needs to read it as UTF-8.
+inline void expectNotepadText(const std::string& name, std::string text, size_t width)
 {
-    const std::string readme = readFile(folder / "README.txt");
-    const std::string version = versionString(resource(folder / (project::name + ".exe"), "16", "1"), "ProductVersion");
-    EXPECT_EQ(readme.substr(0, readme.find_first_of("\r\n")), project::title + " " + version)
-        << "the readme's first line";
-    EXPECT_TRUE(readme.size() >= 2 && readme.compare(readme.size() - 2, 2, "\r\n") == 0)
-        << "the readme's last line has no line ending";
-
-    // Each fault named once, at the first line that has it.
+    const std::string bom = "\xEF\xBB\xBF";
+    const bool marked = text.compare(0, bom.size(), bom) == 0;
+    if (marked) {
+        text.erase(0, bom.size());
+    }
+    EXPECT_TRUE(text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+        << name << ": the last line has no line ending";
     std::map<std::string, int> faults;
     int line = 1;
-    size_t lineStart = 0;
-    for (size_t i = 0; i < readme.size(); ++i) {
-        const char c = readme[i];
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
         if (c == '\n') {
-            if (i == 0 || readme[i - 1] != '\r') {
+            if (i == 0 || text[i - 1] != '\r') {
                 faults.emplace("ends in LF alone, not CRLF", line);
             }
-            if (i - lineStart > 73) {  // 72 and the CR
-                faults.emplace("is longer than 72 characters", line);
+            if (width > 0 && characters > width + 1) {  // and the CR
+                faults.emplace("is longer than " + std::to_string(width) + " characters", line);
             }
-            lineStart = i + 1;
+            characters = 0;
             ++line;
-        } else if (c == '\r') {
-            if (i + 1 == readme.size() || readme[i + 1] != '\n') {
+            continue;
+        }
+        // A UTF-8 letter counts once: its continuation bytes do not.
+        characters += (c & 0xC0) != 0x80;
+        if (c == '\r') {
+            if (i + 1 == text.size() || text[i + 1] != '\n') {
                 faults.emplace("holds a CR that ends no line", line);
             }
-        } else if (c < ' ' || c > '~') {
-            faults.emplace("holds a character that is not plain ASCII", line);
+        } else if (c < ' ' || (c > '~' && !marked)) {
+            faults.emplace(
+                marked ? "holds a control character" : "holds more than ASCII without a UTF-8 byte-order mark", line);
         }
     }
     for (const auto& [fault, at] : faults) {
-        ADD_FAILURE() << "README.txt: line " << at << " " << fault << " (the first line that does)";
+        ADD_FAILURE() << name << ": line " << at << " " << fault << " (the first line that does)";
     }
+}
+
+// The README.txt beside a folder's program is one for players: short lines
+// of plain text with Windows' line endings, as Notepad shows it, headed by
+// the name and the version the program carries, naming the files beside it
+// that it tells of, and holding nothing for developers. LICENSE.txt is text
+// for Notepad too.
+inline void expectAPlayersReadme(const std::filesystem::path& folder)
+{
+    std::string readme = readFile(folder / "README.txt");
+    expectNotepadText("README.txt", readme, 72);
+    expectNotepadText("LICENSE.txt", readFile(folder / "LICENSE.txt"), 0);
+    if (readme.rfind("\xEF\xBB\xBF", 0) == 0) {
+        readme.erase(0, 3);
+    }
+    const std::string version = versionString(resource(folder / (project::name + ".exe"), "16", "1"), "ProductVersion");
+    EXPECT_EQ(readme.substr(0, readme.find_first_of("\r\n")), project::title + " " + version)
+        << "the readme's first line";
 
     expectTheMenusEntriesNamed("README.txt", readme);
     // What this release brought, and every copyright line of the licence.
