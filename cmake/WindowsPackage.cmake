@@ -53,9 +53,26 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 # any section, where Target must stand (CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS
 # would split "-XTarget amd64-unicode" at the space), and before the pages,
 # where the finish page's offer to show the readme must be defined.
-set(CPACK_NSIS_DEFINES "Target amd64-unicode
+#
+# The installer's own version information too, which its Properties'
+# Details tab shows; its strings as NSIS reads them ($ doubled, quotes escaped).
+block(PROPAGATE CPACK_NSIS_DEFINES)
+  set(keys ProductName GAME_TITLE CompanyName GAME_PUBLISHER FileDescription GAME_TITLE
+           LegalCopyright GAME_COPYRIGHT_RESOURCE FileVersion PROJECT_VERSION ProductVersion PROJECT_VERSION)
+  set(version_keys "")
+  while(keys)
+    list(POP_FRONT keys key field)
+    string(REPLACE "$" "$$" value "${${field}}")
+    string(REPLACE "\"" "$\\\"" value "${value}")
+    string(APPEND version_keys "VIAddVersionKey \"${key}\" \"${value}\"\n")
+  endwhile()
+  set(CPACK_NSIS_DEFINES "Target amd64-unicode
 !define MUI_FINISHPAGE_SHOWREADME \"$INSTDIR\\README.txt\"
-!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED")
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+!include FileFunc.nsh
+VIProductVersion ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0
+${version_keys}")
+endblock()
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 # The names Windows shows: the install folder, the Start menu and "Apps & features".
 set(CPACK_PACKAGE_INSTALL_DIRECTORY ${GAME_TITLE})
@@ -73,6 +90,12 @@ set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # Installed files get the time of installing rather than of building, so
 # that two builds of one commit give the same installer.
 set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "SetDateSave off")
+# "Apps & features" shows the game's home page and its size, in KiB, as
+# measured once installed.
+set(CPACK_NSIS_URL_INFO_ABOUT ${GAME_HOMEPAGE})
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "\${GetSize} \"$INSTDIR\" \"/S=0K\" $0 $1 $2
+  IntFmt $0 \"0x%08X\" $0
+  WriteRegDWORD SHCTX \"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\" \"EstimatedSize\" \"$0\"")
 # CPack's uninstaller removes Software\<vendor>\<key> but leaves the vendor
 # key; these commands run after it.
 set(CPACK_NSIS_DELETE_ICONS_EXTRA "DeleteRegKey /ifempty SHCTX \"Software\\${CPACK_PACKAGE_VENDOR}\"")

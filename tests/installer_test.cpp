@@ -191,15 +191,36 @@ protected:
         const Values expected = {{"DisplayVersion", project::version},
                                  {"Publisher", project::publisher},
                                  {"DisplayIcon", installFolder + "\\" + programFile},
-                                 {"UninstallString", '"' + installFolder + R"(\Uninstall.exe")"}};
+                                 {"UninstallString", '"' + installFolder + R"(\Uninstall.exe")"},
+                                 {"URLInfoAbout", project::homepage}};
         for (const auto& [name, value] : expected) {
             const auto found = entry.find(name);
             EXPECT_EQ(found == entry.end() ? "(none)" : found->second, value) << name;
         }
+        // The size "Apps & features" shows, in KiB: at least the program's.
+        const auto size = entry.find("EstimatedSize");
+        ASSERT_NE(size, entry.end()) << "no EstimatedSize in the uninstall entry";
+        EXPECT_GE(std::stoul(size->second, nullptr, 16) * 1024, fs::file_size(folder / programFile))
+            << "EstimatedSize " << size->second << " KiB";
     }
 
     std::unique_ptr<WinePrefix> prefix;
 };
+
+// The installer's own version information, which its Properties' Details
+// tab shows: the program's.
+TEST(InstallerFile, CarriesTheVersionInformationOfItsProgram)
+{
+    const std::string version = resource(INSTALLER, "16", "1");
+    const std::vector<std::pair<std::string, std::string>> strings = {{"ProductName", project::title},
+                                                                      {"CompanyName", project::publisher},
+                                                                      {"FileVersion", project::version},
+                                                                      {"ProductVersion", project::version}};
+    for (const auto& [key, value] : strings) {
+        EXPECT_EQ(versionString(version, key), value) << key;
+    }
+    expectEveryCopyrightIn("the installer's LegalCopyright", versionString(version, "LegalCopyright"));
+}
 
 TEST_F(Installer, SilentInstallPutsTheProgramItsShortcutAndItsUninstallEntryInPlace)
 {
