@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # script/release's refusals, in a clone of the work tree as it stands: an
 # uncommitted change of each kind, a version without notes and notes without
-# the version, a version whose tag marks another commit, a host's release
+# the version, notes dated ahead of the day, a version whose tag marks another commit, a host's release
 # started by another version's tag and a signing key gpg does not hold each
 # stop it before it builds anything, naming the cause; neither that nor a
 # build that fails touches the folder of the release before. The release's
@@ -53,6 +53,11 @@ noted_ahead() {
   git commit --quiet -am "Notes of 99.0.0, the identity's version left"
 }
 # shellcheck disable=SC2317
+dated_ahead() {
+  sed -i "0,/^Date: .*/s//Date: 2099-01-01/" NEWS
+  git commit --quiet -am "Notes dated ahead"
+}
+# shellcheck disable=SC2317
 unnoted() {
   sed -i "s/^set(GAME_VERSION .*)/set(GAME_VERSION 99.0.0)/" cmake/Identity.cmake
   git commit --quiet -am "99.0.0 without notes"
@@ -71,6 +76,7 @@ expect "a staged change" "the tree has uncommitted changes; commit them, or stas
 expect "a deleted file" "the tree has uncommitted changes; commit them, or stash them, first: D README.md" deleted
 expect "notes of a version above the identity's" "The version is $version in $clone/cmake/Identity.cmake (GAME_VERSION), but the newest release in $clone/NEWS is 99.0.0" \
   noted_ahead
+expect "notes dated ahead of the day" "NEWS line $(grep -n -m1 "^Date:" NEWS | cut -d: -f1) dates $version 2099-01-01, which is not yet anywhere" dated_ahead
 expect "a version without notes" "The version is 99.0.0 in $clone/cmake/Identity.cmake (GAME_VERSION), but the newest release in $clone/NEWS is $version" \
   unnoted
 expect "a version tagged on another commit" "the tag v$version already marks another commit" tagged_elsewhere
