@@ -149,6 +149,33 @@ lint_deb() {
   return "$status"
 }
 
+# On the host's CI: the signature a developer put in the message of the tag
+# TAG (git tag -a TAG -F SHA256SUMS.asc, from their own script/release)
+# becomes DIR/SHA256SUMS.asc, once it verifies DIR/SHA256SUMS with the
+# public key of packaging/release-key.gpg, so that the signature uploaded is
+# one of the sums uploaded. A tag without a signature leaves DIR unsigned.
+#   sign_from_tag DIR TAG
+sign_from_tag() {
+  local dir=$1 tag=$2 message key=packaging/release-key.gpg
+  message=$(git tag -l --format='%(contents)' "$tag")
+  [[ $message == *"-----BEGIN PGP SIGNATURE-----"* ]] || return 0
+  if [[ ! -f $key ]]; then
+    echo "release: the tag $tag holds a signature, but there is no $key to check it with:" \
+      "commit your public key (gpg --export KEYID >$key)" >&2
+    return 1
+  fi
+  printf '%s\n' "$message" >"$dir/SHA256SUMS.asc"
+  if ! gpgv --keyring "$PWD/$key" "$dir/SHA256SUMS.asc" "$dir/SHA256SUMS" >"$dir/gpgv.log" 2>&1; then
+    echo "release: the signature in the tag $tag does not verify the SHA256SUMS of this build: the files built" \
+      "here differ from the ones you signed (compare the two SHA256SUMS), or $key is not the signing key." \
+      "gpgv said: $(cat "$dir/gpgv.log")" >&2
+    rm -f "$dir/SHA256SUMS.asc" "$dir/gpgv.log"
+    return 1
+  fi
+  rm -f "$dir/gpgv.log"
+  echo "sums: $dir/SHA256SUMS.asc, the tag $tag's signature, verified with $key"
+}
+
 # Writes DIR/SHA256SUMS, the checksums of every other file in DIR, which
 # "sha256sum -c SHA256SUMS" checks there; with RELEASE_SIGNING_KEY naming a
 # GnuPG key, also SHA256SUMS.asc, the key's detached signature of it.

@@ -169,6 +169,25 @@ gpg --batch --quiet --export "$RELEASE_SIGNING_KEY" >"$work/key.gpg"
 RELEASE_SIGNING_KEY=$RELEASE_SIGNING_KEY write_sums "$folder" >/dev/null
 outcome "gpgv accepts SHA256SUMS.asc" pass "" gpgv --keyring "$work/key.gpg" "$folder/SHA256SUMS.asc" "$folder/SHA256SUMS"
 outcome "the signed SHA256SUMS still checks" pass "" sh -c "cd '$folder' && sha256sum -c --strict SHA256SUMS"
+# The signature a developer puts in the tag, on the host's CI: taken when it
+# verifies the sums built there with the committed key, refused when they differ.
+cp "$work/key.gpg" packaging/release-key.gpg
+mv "$folder/SHA256SUMS.asc" "$work/developers.asc"
+git tag -a v99.1.0 -F "$work/developers.asc" HEAD
+outcome "the tag's signature of the same sums" pass "verified with packaging/release-key.gpg" sign_from_tag "$folder" v99.1.0
+outcome "the tag's signature is the folder's" pass "" gpgv --keyring "$work/key.gpg" "$folder/SHA256SUMS.asc" "$folder/SHA256SUMS"
+rm "$folder/SHA256SUMS.asc"
+echo "other bytes" >"$folder/RELEASE-NOTES.md"
+write_sums "$folder" >/dev/null
+outcome "the tag's signature of other sums" fail "the signature in the tag v99.1.0 does not verify the SHA256SUMS of this build" \
+  sign_from_tag "$folder" v99.1.0
+outcome "nothing is signed with other sums" fail "" test -e "$folder/SHA256SUMS.asc"
+rm packaging/release-key.gpg
+outcome "a tag's signature without the key" fail "there is no packaging/release-key.gpg to check it with" \
+  sign_from_tag "$folder" v99.1.0
+git tag -a v99.2.0 -m "Version 99.2.0" HEAD
+outcome "a tag without a signature" pass "" sign_from_tag "$folder" v99.2.0
+RELEASE_SIGNING_KEY=$RELEASE_SIGNING_KEY write_sums "$folder" >/dev/null
 echo "changed" >>"$folder/a_1.0-1_amd64.deb"
 outcome "sha256sum -c catches a changed file" fail "" sh -c "cd '$folder' && sha256sum -c --strict SHA256SUMS"
 echo "0000" >>"$folder/SHA256SUMS"
