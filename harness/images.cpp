@@ -60,6 +60,25 @@ void writePng(const Image& image, const std::string& path)
     }
 }
 
+Image readPng(const std::string& path)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
+        throw std::runtime_error("cannot read " + path + ": " + png.message);
+    }
+    png.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(png));
+    if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) == 0) {
+        throw std::runtime_error("cannot read " + path + ": " + png.message);
+    }
+    Image image(static_cast<int>(png.width), static_cast<int>(png.height));
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        image.pixels[i] = static_cast<std::uint32_t>(rgb[i * 3] << 16 | rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2]);
+    }
+    return image;
+}
+
 std::string outputPath(const std::string& fileName)
 {
     const fs::path dir = HARNESS_OUTPUT_DIR;

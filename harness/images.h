@@ -27,6 +27,8 @@ struct Image {
 bool anyLit(const Image& frame);
 
 void writePng(const Image& image, const std::string& path);
+// A PNG file's pixels, its alpha dropped; throws, naming the file, on one it cannot read.
+Image readPng(const std::string& path);
 
 // Where failing tests leave their frames: <build>/test-output, made on first use.
 std::string outputPath(const std::string& fileName);

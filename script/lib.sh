@@ -193,3 +193,34 @@ write_sums() {
     echo "sums: $dir/SHA256SUMS.asc, signed by $RELEASE_SIGNING_KEY"
   fi
 }
+
+# Chromium as the web build is played in: a profile of its own in TMPDIR,
+# no first-run pages, WebGL on its software renderer where there is no GPU
+# (SwiftShader, without ANGLE's, which takes seconds to start), and, as
+# root (CI, containers), without its sandbox, which refuses root.
+#   browser ARG...
+browser() {
+  local profile status=0 as_root=()
+  [[ $EUID -ne 0 ]] || as_root=(--no-sandbox)
+  profile=$(mktemp -d)
+  chromium --user-data-dir="$profile" --no-first-run --no-default-browser-check --enable-unsafe-swiftshader \
+    "${as_root[@]}" "$@" || status=$?
+  rm -rf "$profile"
+  return "$status"
+}
+
+# A screenshot of the page at URL in headless Chromium, its viewport
+# WIDTHxHEIGHT at one device pixel a CSS pixel, taken once it has drawn
+# (virtual time runs until the page is idle, two seconds at most); FLAGs go
+# to Chromium.
+#   web_screenshot URL PNG WIDTH HEIGHT [FLAG...]
+web_screenshot() {
+  local url=$1 png=$2 width=$3 height=$4
+  shift 4
+  browser --headless --hide-scrollbars --force-device-scale-factor=1 --window-size="$width,$height" \
+    --virtual-time-budget=2000 --screenshot="$png" "$@" "$url" >"$png.log" 2>&1 || {
+    cat "$png.log" >&2
+    return 1
+  }
+  rm -f "$png.log"
+}

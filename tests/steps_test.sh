@@ -30,7 +30,7 @@ done
 STAND_IN
   chmod +x "$1"
 }
-for step in bootstrap windows cross build lint; do
+for step in bootstrap windows web cross build lint; do
   stand_in "$work/clone/script/$step"
 done
 stand_in "$work/bin/ctest"

@@ -1,0 +1,21 @@
+# The web build, when GAME_WEB_PAGE names the index.html of script/web
+# (script/test names it): its page in headless Chromium, frame by frame
+# against the native expected frames (tests/web_test.cpp). It is not built
+# with the sanitizers, so the sanitizer build leaves it out.
+set(GAME_WEB_PAGE "" CACHE FILEPATH "The web build's page of script/web, played in Chromium by the tests")
+if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
+  find_program(CHROMIUM_EXECUTABLE chromium)
+  missing_needs(missing "CHROMIUM_EXECUTABLE|chromium|chromium")
+  if(missing)
+    message(FATAL_ERROR "Not found for the web tests: ${missing}.")
+  endif()
+  # The page comes from the tree under test, or its tests fail at once.
+  get_filename_component(web_dir ${GAME_WEB_PAGE} DIRECTORY)
+  add_test(NAME web.built_from_this_tree
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/from_this_tree.sh ${PROJECT_SOURCE_DIR}
+                   ${web_dir}/source-commit "the web build in ${web_dir}" script/web)
+  set_tests_properties(web.built_from_this_tree PROPERTIES LABELS web FIXTURES_SETUP web-page)
+  harness_test(NAME web-test LABEL web TIMEOUT 120 SOURCES web_test.cpp PROPERTIES FIXTURES_REQUIRED web-page)
+  setting(WEB_PAGE ${GAME_WEB_PAGE})
+  setting(LIB_SH ${PROJECT_SOURCE_DIR}/script/lib.sh)
+endif()

@@ -1,0 +1,76 @@
+// The web build (script/web) in headless Chromium, as the menu on one more
+// platform: at each size the page's frame is the menu's expected frame, the
+// one the native window shows at that size, and the page is titled with the
+// game's title. The page is loaded from its files, where script/web serves
+// them: Chromium, told to, lets it fetch its .wasm beside it.
+#include "menu_fixture.h"
+#include "tests_settings.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using namespace menu;
+namespace fs = std::filesystem;
+
+// Runs a function of script/lib.sh, as script/web does.
+std::string libraryCall(const std::vector<std::string>& call)
+{
+    std::vector<std::string> argv = {"/bin/bash", "-c", R"(source "$0" && "$@")", LIB_SH};
+    argv.insert(argv.end(), call.begin(), call.end());
+    return runToEnd(argv, {std::string("PATH=") + std::getenv("PATH")}, milliseconds(60000));
+}
+
+const std::string pageUrl = "file://" + std::string(WEB_PAGE);
+
+struct PageSize {
+    const char* name;
+    int width;
+    int height;
+};
+
+void PrintTo(const PageSize& size, std::ostream* out)
+{
+    *out << size.name;
+}
+
+class WebPage : public Menu, public ::testing::WithParamInterface<PageSize> {};
+
+TEST_P(WebPage, ShowsTheMenusFrameAtThePagesSize)
+{
+    const PageSize& page = GetParam();
+    const std::string size = std::to_string(page.width) + "x" + std::to_string(page.height);
+    const fs::path shot =
+        fs::temp_directory_path() / (project::name + "-web-" + size + "-" + std::to_string(getpid()) + ".png");
+    libraryCall({"web_screenshot", pageUrl, shot.string(), std::to_string(page.width), std::to_string(page.height),
+                 "--allow-file-access-from-files"});
+    const Image seen = readPng(shot.string());
+    fs::remove(shot);
+    expectScreenFrame(mainMenu, expectedFrame(mainMenu, page.width, page.height), seen, "the web page at " + size);
+}
+
+// The sizes the native window is tried at: its first, twice it, one that is
+// no whole multiple, and one so small that the labels are clipped.
+INSTANTIATE_TEST_SUITE_P(Sizes, WebPage,
+                         ::testing::Values(PageSize{"first", 640, 480}, PageSize{"double", 1280, 960},
+                                           PageSize{"past_half", 701, 523}, PageSize{"overlapping", 320, 48}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The title, as the browser reads the page: its tab's, and a jam page's.
+TEST(WebPageTitle, IsTheGamesTitle)
+{
+    std::string escaped;
+    for (const char c : project::title) {
+        escaped += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    }
+    const std::string dom =
+        libraryCall({"browser", "--headless", "--allow-file-access-from-files", "--dump-dom", pageUrl});
+    EXPECT_NE(dom.find("<title>" + escaped + "</title>"), std::string::npos) << dom;
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The web build's part of OpenGL's fixed function and of freeglut that the
+// menu uses and WebGL lacks, on emscripten's GLUT and WebGL:
+//   glMatrixMode, glLoadIdentity, gluOrtho2D    the projection and modelview matrices
+//   glColor3f                                   the current colour
+//   glRasterPos2f                               the raster position, through both matrices and the
+//                                               viewport, invalid when clipped; the raster colour
+//                                               latched from the current colour
+//   glutBitmapString, GLUT_BITMAP_HELVETICA_18  freeglut's glyphs (web-font), drawn at the raster
+//                                               position in the raster colour, advancing it as
+//                                               glBitmap does, a newline back and a line down
+// and the default reshape freeglut has and emscripten's GLUT lacks: the
+// viewport is the whole canvas (webReshape, which the page calls).
+//
+// Anything else of OpenGL 1.x (glBegin, glVertex, lighting, ...) is an
+// undefined symbol at link time. A game that needs it links with
+// emscripten's legacy GL emulation instead (-sLEGACY_GL_EMULATION=1, about
+// 24 KB more), which provides all of these but the text.
+#include "font.h"
+
+#include <GL/freeglut.h>
+#include <emscripten.h>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+using Matrix = std::array<float, 16>;  // column-major, as OpenGL keeps them
+
+constexpr Matrix identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+struct State {
+    GLenum matrixMode = GL_MODELVIEW;
+    Matrix modelview = identity;
+    Matrix projection = identity;
+    std::array<float, 4> colour = {1, 1, 1, 1};
+    // The raster position in window coordinates, whether it is valid, and its colour.
+    float rasterX = 0;
+    float rasterY = 0;
+    bool rasterValid = true;
+    std::array<float, 4> rasterColour = {1, 1, 1, 1};
+};
+
+State state;
+
+Matrix& current()
+{
+    return state.matrixMode == GL_PROJECTION ? state.projection : state.modelview;
+}
+
+Matrix multiply(const Matrix& a, const Matrix& b)
+{
+    Matrix product{};
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            for (int k = 0; k < 4; ++k) {
+                product[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
+            }
+        }
+    }
+    return product;
+}
+
+std::array<float, 4> transform(const Matrix& m, const std::array<float, 4>& v)
+{
+    std::array<float, 4> out{};
+    for (int row = 0; row < 4; ++row) {
+        for (int k = 0; k < 4; ++k) {
+            out[row] += m[k * 4 + row] * v[k];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" {
+
+void glMatrixMode(GLenum mode)
+{
+    state.matrixMode = mode;
+}
+
+void glLoadIdentity()
+{
+    current() = identity;
+}
+
+void gluOrtho2D(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top)
+{
+    // glOrtho with near -1 and far 1, in floats as OpenGL keeps its matrices.
+    Matrix ortho = identity;
+    ortho[0] = static_cast<float>(2 / (right - left));
+    ortho[5] = static_cast<float>(2 / (top - bottom));
+    ortho[10] = -1;
+    ortho[12] = static_cast<float>(-(right + left) / (right - left));
+    ortho[13] = static_cast<float>(-(top + bottom) / (top - bottom));
+    current() = multiply(current(), ortho);
+}
+
+void glColor3f(GLfloat red, GLfloat green, GLfloat blue)
+{
+    state.colour = {red, green, blue, 1};
+}
+
+void glRasterPos2f(GLfloat x, GLfloat y)
+{
+    const auto clip = transform(state.projection, transform(state.modelview, {x, y, 0, 1}));
+    state.rasterValid = true;
+    for (int i = 0; i < 3; ++i) {
+        state.rasterValid = state.rasterValid && -clip[3] <= clip[i] && clip[i] <= clip[3];
+    }
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    state.rasterX = static_cast<float>(viewport[0]) + (clip[0] / clip[3] + 1) * static_cast<float>(viewport[2]) / 2;
+    state.rasterY = static_cast<float>(viewport[1]) + (clip[1] / clip[3] + 1) * static_cast<float>(viewport[3]) / 2;
+    state.rasterColour = state.colour;
+}
+
+// Each run of a glyph's lit pixels is a scissored clear in the raster
+// colour: exact pixels, with no shader. The state it changes is put back.
+void glutBitmapString(void* fontHandle, const unsigned char* string)
+{
+    if (!state.rasterValid) {
+        return;
+    }
+    const web::Font& font = **static_cast<const web::Font* const*>(fontHandle);
+    GLfloat clearColour[4];
+    GLint scissorBox[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    const GLboolean scissoring = glIsEnabled(GL_SCISSOR_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(state.rasterColour[0], state.rasterColour[1], state.rasterColour[2], state.rasterColour[3]);
+    float lineStart = state.rasterX;
+    for (const unsigned char* c = string; *c != '\0'; ++c) {
+        if (*c == '\n') {
+            state.rasterX = lineStart;
+            state.rasterY -= static_cast<float>(font.height);
+            continue;
+        }
+        const web::Glyph& glyph = font.glyphs[*c];
+        // The bitmap's origin, as glBitmap places it: the raster position rounded down.
+        const auto x = static_cast<GLint>(std::floor(state.rasterX));
+        const auto y = static_cast<GLint>(std::floor(state.rasterY));
+        for (int i = glyph.firstRun; i < glyph.firstRun + glyph.runCount; ++i) {
+            const web::Run& run = font.runs[i];
+            glScissor(x + run.right, y + run.up, run.length, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        state.rasterX += static_cast<float>(glyph.advance);
+    }
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+    if (scissoring == GL_FALSE) {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+// freeglut's default reshape, which emscripten's GLUT lacks: the viewport
+// is the whole canvas, and the window is drawn again.
+EMSCRIPTEN_KEEPALIVE void webReshape(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    glutPostRedisplay();
+}
+}
