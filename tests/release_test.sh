@@ -111,7 +111,8 @@ outcome "the folder after the failed build" pass "" diff -r "$before" "dist/$nam
 
 # The release's check of its folder's files, on a folder of faults: a
 # package of another version whose copyright lacks the licence's lines, a
-# zip whose readme lacks them, notes of another release, a file that is no
+# zip whose readme lacks them, a web zip whose page is in a folder, notes of
+# another release, a file that is no
 # artifact, the other artifacts missing.
 native=$(dpkg --print-architecture)
 faulty=$work/faulty
@@ -125,6 +126,9 @@ dpkg-deb --root-owner-group -b "$faulty/deb" "$faulty/release/${name}_$version-1
 echo "Another readme" >"$faulty/zip/$name/README.txt"
 (cd "$faulty/zip" && cmake -E tar cf "$faulty/release/$name-$version-win64.zip" --format=zip "$name")
 echo "# Another game 0.0.1" >"$faulty/release/RELEASE-NOTES.md"
+mkdir -p "$faulty/web/$name"
+echo "<!doctype html>" >"$faulty/web/$name/index.html"
+(cd "$faulty/web" && cmake -E tar cf "$faulty/release/$name-$version-web.zip" --format=zip "$name")
 echo "stray" >"$faulty/release/notes.txt"
 said=$(script/check-release "$faulty/release" 2>&1) && status=0 || status=$?
 license_line=$(grep -m1 '^Copyright ' LICENSE)
@@ -135,6 +139,7 @@ for fault in "${name}_$version-1_$native.deb fails lintian" \
   "$name-$version-win64.zip's README.txt lacks the line \"$license_line\"" \
   "$name-$version-win64.zip's README.txt lacks the line \"What is new in $version\"" \
   "RELEASE-NOTES.md begins \"# Another game 0.0.1\", not \"# $title $version\"" \
+  "$name-$version-web.zip holds no index.html at its root" \
   "notes.txt is no artifact of $name $version" "$name-$version-win64-setup.exe is missing" \
   "$name-$version.tar.gz is missing"; do
   if [[ $status -eq 0 || $said != *"$fault"* ]]; then

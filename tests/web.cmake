@@ -16,6 +16,11 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
                    ${web_dir}/source-commit "the web build in ${web_dir}" script/web)
   set_tests_properties(web.built_from_this_tree PROPERTIES LABELS web FIXTURES_SETUP web-page)
   harness_test(NAME web-test LABEL web TIMEOUT 120 SOURCES web_test.cpp PROPERTIES FIXTURES_REQUIRED web-page)
+  # Its zip as script/web makes it, from two clones of the commit at two paths, byte for byte.
+  add_test(NAME packaging.web_builds_reproducibly
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_test.sh ${PROJECT_SOURCE_DIR}
+                   ${CMAKE_CURRENT_BINARY_DIR}/reproducible-web "script/web --headless" "build-web/package/*.zip")
+  set_tests_properties(packaging.web_builds_reproducibly PROPERTIES LABELS package TIMEOUT 300)
   setting(WEB_PAGE ${GAME_WEB_PAGE})
   setting(LIB_SH ${PROJECT_SOURCE_DIR}/script/lib.sh)
 endif()
