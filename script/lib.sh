@@ -210,14 +210,14 @@ browser() {
 }
 
 # A screenshot of the page at URL in headless Chromium, its viewport
-# WIDTHxHEIGHT at one device pixel a CSS pixel, taken once it has drawn
-# (virtual time runs until the page is idle, two seconds at most); FLAGs go
-# to Chromium.
-#   web_screenshot URL PNG WIDTH HEIGHT [FLAG...]
+# WIDTHxHEIGHT CSS pixels at SCALE device pixels to one (devicePixelRatio),
+# taken once it has drawn (virtual time runs until the page is idle, two
+# seconds at most); FLAGs go to Chromium.
+#   web_screenshot URL PNG WIDTH HEIGHT SCALE [FLAG...]
 web_screenshot() {
-  local url=$1 png=$2 width=$3 height=$4
-  shift 4
-  browser --headless --hide-scrollbars --force-device-scale-factor=1 --window-size="$width,$height" \
+  local url=$1 png=$2 width=$3 height=$4 scale=$5
+  shift 5
+  browser --headless --hide-scrollbars --force-device-scale-factor="$scale" --window-size="$width,$height" \
     --virtual-time-budget=2000 --screenshot="$png" "$@" "$url" >"$png.log" 2>&1 || {
     cat "$png.log" >&2
     return 1

@@ -1,8 +1,8 @@
 // The web build (script/web) in headless Chromium, as the menu on one more
 // platform: at each size the page's frame is the menu's expected frame, the
-// one the native window shows at that size, and the page is titled with the
-// game's title. The page is loaded from its files, where script/web serves
-// them: Chromium, told to, lets it fetch its .wasm beside it.
+// one the native window shows at that size, at devicePixelRatio 2 that frame
+// in 2x2 blocks, and the page is titled with the game's title. The page is loaded from its files, where script/web
+// serves them: Chromium, told to, lets it fetch its .wasm beside it.
 #include "menu_fixture.h"
 #include "tests_settings.h"
 
@@ -47,7 +47,7 @@ TEST_P(WebPage, ShowsTheMenusFrameAtThePagesSize)
     const std::string size = std::to_string(page.width) + "x" + std::to_string(page.height);
     const fs::path shot =
         fs::temp_directory_path() / (project::name + "-web-" + size + "-" + std::to_string(getpid()) + ".png");
-    libraryCall({"web_screenshot", pageUrl, shot.string(), std::to_string(page.width), std::to_string(page.height),
+    libraryCall({"web_screenshot", pageUrl, shot.string(), std::to_string(page.width), std::to_string(page.height), "1",
                  "--allow-file-access-from-files"});
     const Image seen = readPng(shot.string());
     fs::remove(shot);
@@ -60,6 +60,27 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WebPage,
                          ::testing::Values(PageSize{"first", 640, 480}, PageSize{"double", 1280, 960},
                                            PageSize{"past_half", 701, 523}, PageSize{"overlapping", 320, 48}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// On a screen of two device pixels to a CSS pixel, each canvas pixel is a
+// crisp 2x2 block of the menu's frame at 640x480, not a blur.
+TEST_F(Menu, WebPageAtDevicePixelRatio2ShowsEachPixelAsA2x2Block)
+{
+    const fs::path shot =
+        fs::temp_directory_path() / (project::name + "-web-ratio-2-" + std::to_string(getpid()) + ".png");
+    libraryCall({"web_screenshot", pageUrl, shot.string(), "640", "480", "2", "--allow-file-access-from-files"});
+    const Image seen = readPng(shot.string());
+    fs::remove(shot);
+    const Image frame = expectedFrame(mainMenu, 640, 480);
+    Image expected(1280, 960);
+    for (int y = 0; y < 960; ++y) {
+        for (int x = 0; x < 1280; ++x) {
+            expected.at(x, y) = frame.at(x / 2, y / 2);
+        }
+    }
+    if (const auto difference = compareFrames(expected, seen, "web-page-at-device-pixel-ratio-2")) {
+        ADD_FAILURE() << "the page at devicePixelRatio 2 is not the menu's frame in 2x2 blocks:\n" << *difference;
+    }
+}
 
 // The title, as the browser reads the page: its tab's, and a jam page's.
 TEST(WebPageTitle, IsTheGamesTitle)
