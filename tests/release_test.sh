@@ -130,7 +130,8 @@ mkdir -p "$faulty/web/$name"
 echo "<!doctype html>" >"$faulty/web/$name/index.html"
 (cd "$faulty/web" && cmake -E tar cf "$faulty/release/$name-$version-web.zip" --format=zip "$name")
 echo "stray" >"$faulty/release/notes.txt"
-said=$(script/check-release "$faulty/release" 2>&1) && status=0 || status=$?
+# Named relative to where it is run from, as script/release names its folder.
+said=$(cd "$faulty" && "$clone/script/check-release" release 2>&1) && status=0 || status=$?
 license_line=$(grep -m1 '^Copyright ' LICENSE)
 title=$(cmake -P cmake/Identity.cmake | sed -n 's/^TITLE=//p')
 for fault in "${name}_$version-1_$native.deb fails lintian" \
