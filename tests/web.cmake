@@ -27,7 +27,9 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
   add_test(NAME packaging.web_builds_reproducibly
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_test.sh ${PROJECT_SOURCE_DIR}
                    ${CMAKE_CURRENT_BINARY_DIR}/reproducible-web "script/web --headless" "build-web/package/*.zip")
-  set_tests_properties(packaging.web_builds_reproducibly PROPERTIES LABELS package TIMEOUT 300)
+  # The suite's longest test (two clones each building the native font tool,
+  # the second on one CPU): started first, so that the others run beside it.
+  set_tests_properties(packaging.web_builds_reproducibly PROPERTIES LABELS package TIMEOUT 300 COST 1000)
   setting(WEB_PAGE ${GAME_WEB_PAGE})
   setting(LIB_SH ${PROJECT_SOURCE_DIR}/script/lib.sh)
 endif()
