@@ -193,7 +193,7 @@ function(_news_appstream var file)
       string(APPEND text "${line}\n")
       file(WRITE ${part} "${text}")
       execute_process(COMMAND ${APPSTREAMCLI_EXECUTABLE} news-to-metainfo --format=yaml ${part} -
-                      RESULT_VARIABLE part_status OUTPUT_QUIET ERROR_VARIABLE part_said)
+                      RESULT_VARIABLE part_status OUTPUT_QUIET ERROR_QUIET)
       if(NOT part_status EQUAL 0)
         break()
       endif()
