@@ -17,12 +17,13 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
   set_tests_properties(web.built_from_this_tree PROPERTIES LABELS web FIXTURES_SETUP web-page)
   harness_test(NAME web-test LABEL web TIMEOUT 120 SOURCES web_test.cpp PROPERTIES FIXTURES_REQUIRED web-page)
   # The page as a player meets it, through Chromium's DevTools protocol:
-  # idle after its first frame, and a click below the entries draws nothing.
-  add_test(NAME web.page_stays_idle_and_answers_no_click
+  # titled with the game's title, idle after its first frame, and a click
+  # below the entries draws nothing.
+  add_test(NAME web.page_is_titled_stays_idle_and_answers_no_click
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/web_page.py ${PROJECT_SOURCE_DIR}/script/lib.sh
-                   file://${GAME_WEB_PAGE} idle click)
-  set_tests_properties(web.page_stays_idle_and_answers_no_click PROPERTIES LABELS web TIMEOUT 60
-                                                                          FIXTURES_REQUIRED web-page)
+                   file://${GAME_WEB_PAGE} "title=${GAME_TITLE}" idle click)
+  set_tests_properties(web.page_is_titled_stays_idle_and_answers_no_click PROPERTIES LABELS web TIMEOUT 60
+                                                                                    FIXTURES_REQUIRED web-page)
   # Its zip as script/web makes it, from two clones of the commit at two paths, byte for byte.
   add_test(NAME packaging.web_builds_reproducibly
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_test.sh ${PROJECT_SOURCE_DIR}

@@ -7,6 +7,7 @@ frames are counted by wrapping WebGL's clear before the page runs. After the
 first frame, each check:
   idle    the page draws nothing in the next 3 s: no animation loop
   click   a left click below the entries draws nothing in the second after
+  title=TEXT  the page's title, as the browser's tab and a jam page show it, is TEXT
 Prints a line per check; exits 1 when one fails. Every wait has a deadline.
 
   web_page.py LIB_SH URL CHECK...
@@ -129,6 +130,10 @@ def main():
                 drawn = browser.evaluate(draws_within(3000))
                 ok = drawn == 0
                 print("%s: the page drew %d frames in the 3 s after its first" % ("ok" if ok else "FAIL", drawn))
+            elif check.startswith("title="):
+                title = browser.evaluate("document.title")
+                ok = title == check[len("title="):]
+                print('%s: the page is titled "%s"; the game\'s title is "%s"' % ("ok" if ok else "FAIL", title, check[len("title="):]))
             elif check == "click":
                 for kind in ("mousePressed", "mouseReleased"):
                     browser.send("Input.dispatchMouseEvent", {"type": kind, "x": 320, "y": 420, "button": "left", "clickCount": 1})

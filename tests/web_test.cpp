@@ -1,7 +1,8 @@
 // The web build (script/web) in headless Chromium, as the menu on one more
 // platform: at each size the page's frame is the menu's expected frame, the
-// one the native window shows at that size, at devicePixelRatio 2 that frame
-// in 2x2 blocks, and the page is titled with the game's title. The page is loaded from its files, where script/web
+// one the native window shows at that size, and at devicePixelRatio 2 that
+// frame in 2x2 blocks. (tests/web_page.py checks the page's title and that it
+// stays idle.) The page is loaded from its files, where script/web
 // serves them: Chromium, told to, lets it fetch its .wasm beside it.
 #include "menu_fixture.h"
 #include "tests_settings.h"
@@ -80,18 +81,6 @@ TEST_F(Menu, WebPageAtDevicePixelRatio2ShowsEachPixelAsA2x2Block)
     if (const auto difference = compareFrames(expected, seen, "web-page-at-device-pixel-ratio-2")) {
         ADD_FAILURE() << "the page at devicePixelRatio 2 is not the menu's frame in 2x2 blocks:\n" << *difference;
     }
-}
-
-// The title, as the browser reads the page: its tab's, and a jam page's.
-TEST(WebPageTitle, IsTheGamesTitle)
-{
-    std::string escaped;
-    for (const char c : project::title) {
-        escaped += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
-    }
-    const std::string dom =
-        libraryCall({"browser", "--headless", "--allow-file-access-from-files", "--dump-dom", pageUrl});
-    EXPECT_NE(dom.find("<title>" + escaped + "</title>"), std::string::npos) << dom;
 }
 
 }  // namespace
