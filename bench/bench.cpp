@@ -3,11 +3,13 @@
 // verdict, exiting 1 when the menu misses a target. docs/benchmark.md says
 // how it measures and decides.
 //
-//   menu-bench [--check] [PAIRS] [--raw FILE] [--menu TITLE FRAME|none COMMAND [ARG...]]
+//   menu-bench [--check] [PAIRS] [--raw FILE] [--web PAGE ZIP] [--menu TITLE FRAME|none COMMAND [ARG...]]
 //
 // PAIRS: a fixed number of pairs. Without it, 20; with --check, as many as the
 // timings' intervals need, looked at every 20 pairs, at most 160.
 // --raw: each pair's figures to FILE, as CSV.
+// --web: the web build's page and zip (script/web), measured too: each run
+// followed by one of its page, or the floor's page, in headless Chromium.
 // --menu: COMMAND in the menu's place, its window titled TITLE, its redraw
 // counted in the function FRAME (a callgrind pattern) or not at all (none).
 #include "bench_settings.h"
@@ -23,24 +25,30 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 
 using namespace bench;
+namespace fs = std::filesystem;
 
 namespace {
 
-const Program theFloor{"floor", {FLOOR_PROGRAM}, "Floor", "*drawFrame()"};
+const Program theFloor{"floor", {FLOOR_PROGRAM}, "Floor", "*drawFrame()", BENCH_WEB_FLOOR};
 
 struct Options {
     int pairs = 0;  // 0: chosen by the rule
     bool check = false;
     std::string raw;
-    Program menu{"menu", {PROJECT_PROGRAM}, menu::windowTitle, "display()"};
+    std::string webZip;
+    Program menu{"menu", {PROJECT_PROGRAM}, menu::windowTitle, "display()", ""};
 };
+
+const char* const usage = "[--check] [PAIRS] [--raw FILE] [--web PAGE ZIP] [--menu TITLE FRAME|none COMMAND [ARG...]]";
 
 std::optional<Options> parseArguments(int argc, char** argv)
 {
@@ -51,6 +59,9 @@ std::optional<Options> parseArguments(int argc, char** argv)
             options.check = true;
         } else if (arg == "--raw" && i + 1 < argc) {
             options.raw = argv[++i];
+        } else if (arg == "--web" && i + 2 < argc) {
+            options.menu.webPage = fs::absolute(argv[++i]).string();
+            options.webZip = argv[++i];
         } else if (arg == "--menu" && i + 3 < argc) {
             options.menu.title = argv[i + 1];
             options.menu.frameFunction = std::string(argv[i + 2]) == "none" ? "" : argv[i + 2];
@@ -87,8 +98,8 @@ bool decidedAt(const std::vector<Pair>& pairs)
 {
     std::fprintf(stderr, "\rbench: after %zu pairs:", pairs.size());
     for (const Figure& f : figures()) {
-        if (f.kind == Kind::timing) {
-            const Values v = valuesOf(f, pairs);
+        const Values v = valuesOf(f, pairs);
+        if (f.kind == Kind::timing && !v.menu.empty()) {
             const std::vector<double> r = ratios(v.floor, v.menu);
             std::fprintf(stderr, " %s %.3f (%s)%s;", f.name.c_str(), median(r), intervalText(r).c_str(),
                          clears(f, pairs) ? "" : " undecided");
@@ -105,10 +116,14 @@ int main(int argc, char** argv)
     try {
         const auto options = parseArguments(argc, argv);
         if (!options) {
-            std::fprintf(stderr,
-                         "usage: %s [--check] [PAIRS] [--raw FILE] [--menu TITLE FRAME|none COMMAND [ARG...]]\n",
-                         argv[0]);
+            std::fprintf(stderr, "usage: %s %s\n", argv[0], usage);
             return 2;
+        }
+        for (const std::string& file : {options->menu.webPage, options->webZip}) {
+            if (!file.empty() && !fs::is_regular_file(file)) {
+                std::fprintf(stderr, "menu-bench: --web: no file %s (script/web builds the web build)\n", file.c_str());
+                return 2;
+            }
         }
         const bool sequential = options->check && options->pairs == 0;
         if (sequential) {
@@ -130,8 +145,13 @@ int main(int argc, char** argv)
             raw << csvHeader() << std::flush;
         }
         const int most = options->pairs > 0 ? options->pairs : sequential ? cap : tablePairs;
-        const bool ahead = scheduleAhead(true);
         Measurements measured;
+        std::unique_ptr<WebRuns> web;
+        if (!options->webZip.empty()) {
+            measured.sizes.webZipKB = static_cast<double>(fs::file_size(options->webZip)) / 1000;
+            web = std::make_unique<WebRuns>(BENCH_WEB_DRIVER, BENCH_LIB_SH);
+        }
+        const bool ahead = scheduleAhead(true);
         measured.pairs = measurePairs(
             theFloor, options->menu, most,
             [&](int n, const Pair& p) {
@@ -139,7 +159,8 @@ int main(int argc, char** argv)
                     raw << csvRow(n, p) << std::flush;
                 }
             },
-            sequential ? decidedAt : std::function<bool(const std::vector<Pair>&)>());
+            sequential ? decidedAt : std::function<bool(const std::vector<Pair>&)>(), web.get());
+        web.reset();
         scheduleAhead(false);
         measured.redraws = measureRedraws(theFloor, options->menu, BENCH_VALGRIND);
         std::printf("%s", table(measured, ahead).c_str());

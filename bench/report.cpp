@@ -47,15 +47,22 @@ std::string table(const Measurements& measured, bool ahead)
     text += std::to_string(measured.pairs.size()) +
             " pairs in ABBA order. floor, menu: median (min-max) of the runs. menu/floor: median of the\n"
             "per-pair ratios, its 95% interval, and the spread of single pairs (robust standard deviation).\n"
-            "One redraw in thousands of instructions (callgrind), which repeat exactly.\n\n";
+            "One redraw in thousands of instructions (callgrind), which repeat exactly. The web build's page\n"
+            "against a floor page in headless Chromium, under normal scheduling; its zip's size.\n\n";
     text += row("figure", "floor", "menu", "menu/floor", "95% interval", "spread");
     text += "|" + std::string(24, '-') + "|" + std::string(30, '-') + "|" + std::string(30, '-') + "|" +
             std::string(12, '-') + "|" + std::string(15, '-') + "|" + std::string(8, '-') + "|\n";
-    bool uncounted = false;
+    std::string unmeasured;
     for (const Figure& f : figures()) {
         const Values v = valuesOf(f, measured);
         if (v.menu.empty()) {
-            uncounted = true;
+            unmeasured += "\nNot measured, without " + f.needs + ": " + f.name + ".";
+            continue;
+        }
+        if (f.kind == Kind::size) {
+            char size[32];
+            std::snprintf(size, sizeof size, "%8.1f %s", v.menu.front(), f.unit.c_str());
+            text += row(f.name, "", size, "", "", "");
             continue;
         }
         const std::vector<double> r = ratios(v.floor, v.menu);
@@ -72,10 +79,7 @@ std::string table(const Measurements& measured, bool ahead)
         text += row(f.name, summary(v.floor, f.unit), summary(v.menu, f.unit), ratio,
                     f.kind == Kind::timing ? intervalText(r) : "", scatter);
     }
-    if (uncounted) {
-        text += "\nRedraw not counted: the menu was given with no frame function.\n";
-    }
-    return text;
+    return unmeasured.empty() ? text : text + unmeasured + "\n";
 }
 
 std::string csvHeader()

@@ -3,6 +3,9 @@
 #include "harness.h"
 
 #include <sched.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,6 +87,61 @@ Run measure(const Program& program)
     return run;
 }
 
+WebRuns::WebRuns(const std::string& driver, const std::string& libSh)
+    : log_((fs::temp_directory_path() / ("menu-bench-web-" + std::to_string(getpid()) + ".log")).string())
+{
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        throw std::runtime_error("web runs: no socket pair");
+    }
+    Spawn how;
+    how.argv = {"/usr/bin/python3", driver, libSh, std::to_string(ends[1])};
+    how.inheritFd = ends[1];
+    how.stderrPath = log_;
+    how.ownProcessGroup = true;
+    pid_ = spawn(how);
+    close(ends[1]);
+    channel_ = ends[0];
+}
+
+WebRuns::~WebRuns()
+{
+    // Its end of the socket closed, the driver closes Chromium, which removes its profile, and ends.
+    close(channel_);
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (pidfd >= 0 && waitReadable(pidfd, Deadline(milliseconds(20000)))) {
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    if (pidfd >= 0) {
+        close(pidfd);
+    }
+    endAndWait(pid_, true);
+    fs::remove(log_);
+}
+
+double WebRuns::firstFrameMs(const std::string& page)
+{
+    const std::string request = "file://" + page + "\n";
+    if (write(channel_, request.data(), request.size()) != static_cast<ssize_t>(request.size())) {
+        throw std::runtime_error("the web runs' driver ended: " + readFile(log_));
+    }
+    // Its answer, a line, within the driver's own 10 s deadlines and the browser's start.
+    std::string answer;
+    const Deadline deadline(milliseconds(40000));
+    char c = 0;
+    while (answer.empty() || answer.back() != '\n') {
+        if (!waitReadable(channel_, deadline) || read(channel_, &c, 1) != 1) {
+            throw std::runtime_error("the web runs' driver did not answer for " + page + ": " + readFile(log_));
+        }
+        answer += c;
+    }
+    if (answer.rfind("error: ", 0) == 0) {
+        throw std::runtime_error("web page " + answer.substr(7, answer.size() - 8));
+    }
+    return std::stod(answer);
+}
+
 bool floorFirst(int n)
 {
     return n % 2 == 1;
@@ -91,22 +149,29 @@ bool floorFirst(int n)
 
 std::vector<Pair> measurePairs(const Program& floor, const Program& menu, int most,
                                const std::function<void(int, const Pair&)>& each,
-                               const std::function<bool(const std::vector<Pair>&)>& stop)
+                               const std::function<bool(const std::vector<Pair>&)>& stop, WebRuns* web)
 {
+    const auto run = [web](const Program& program) {
+        Run r = measure(program);
+        if (web != nullptr) {
+            r.webFirstFrameMs = web->firstFrameMs(program.webPage);
+        }
+        return r;
+    };
     std::fprintf(stderr, "\rbench: warm-up pair          ");
-    measure(floor);
-    measure(menu);
+    run(floor);
+    run(menu);
     std::vector<Pair> pairs;
     while (static_cast<int>(pairs.size()) < most) {
         const int n = static_cast<int>(pairs.size()) + 1;
         std::fprintf(stderr, "\rbench: pair %d of at most %d   ", n, most);
         Pair p;
         if (floorFirst(n)) {
-            p.floor = measure(floor);
-            p.menu = measure(menu);
+            p.floor = run(floor);
+            p.menu = run(menu);
         } else {
-            p.menu = measure(menu);
-            p.floor = measure(floor);
+            p.menu = run(menu);
+            p.floor = run(floor);
         }
         pairs.push_back(p);
         each(n, p);

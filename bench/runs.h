@@ -5,6 +5,8 @@
 #include "figures.h"
 
 #include <functional>
+#include <sys/types.h>
+
 #include <map>
 #include <string>
 #include <utility>
@@ -17,6 +19,7 @@ struct Program {
     std::vector<std::string> command;
     std::string title;
     std::string frameFunction;  // callgrind's pattern for one redraw; empty: not counted
+    std::string webPage;        // the path of its web page; empty: none
 };
 
 // Without a pair count: the pairs of a plain table, and the sequential
@@ -31,6 +34,26 @@ constexpr int cap = 160;
 // exit, which must be clean. Throws, naming the program, when it misbehaves.
 Run measure(const Program& program);
 
+// The web pages' runs: one headless Chromium, kept by a driver
+// (web_first_frame.py) that loads one page at a time in a tab of 640x480 and
+// says the time from its navigation to its first lit frame. Started before
+// the runs are put ahead (scheduleAhead), so that Chromium runs under normal
+// scheduling, as a player's does.
+class WebRuns {
+public:
+    WebRuns(const std::string& driver, const std::string& libSh);  // the driver's path, script/lib.sh's
+    ~WebRuns();
+    WebRuns(const WebRuns&) = delete;
+    WebRuns& operator=(const WebRuns&) = delete;
+    // Throws, naming the page and why, when it draws nothing within 10 s.
+    double firstFrameMs(const std::string& page);
+
+private:
+    pid_t pid_ = -1;
+    int channel_ = -1;
+    std::string log_;
+};
+
 // Pair n (from 1) runs the floor first when n is odd: ABBA order, so that
 // neither always goes first.
 bool floorFirst(int n);
@@ -38,10 +61,11 @@ bool floorFirst(int n);
 // One warm-up pair, not counted, to bring the programs and their libraries
 // into the page cache; then pairs in ABBA order, up to `most`, each given to
 // `each` as it is measured. With `stop`, every checkpoint-th pair asks it
-// whether the pairs so far are enough.
+// whether the pairs so far are enough. With `web`, each run is followed by
+// one of the program's web page, in the same order.
 std::vector<Pair> measurePairs(const Program& floor, const Program& menu, int most,
                                const std::function<void(int, const Pair&)>& each,
-                               const std::function<bool(const std::vector<Pair>&)>& stop = {});
+                               const std::function<bool(const std::vector<Pair>&)>& stop = {}, WebRuns* web = nullptr);
 
 // One redraw's thousands of instructions, the floor's and the menu's, for
 // each count in the table of figures, under this valgrind's callgrind, all

@@ -36,14 +36,15 @@ std::string intervalText(const std::vector<double>& ratios)
 
 bool clears(const Figure& timing, const std::vector<Pair>& pairs)
 {
-    return intervalClears(ratiosOf(valuesOf(timing, pairs)), timing.target.times);
+    return intervalClears(ratiosOf(valuesOf(timing, pairs)), timing.target.limit);
 }
 
 bool everyTimingDecided(const std::vector<Pair>& pairs)
 {
     const auto& all = figures();
-    return std::all_of(all.begin(), all.end(),
-                       [&](const Figure& f) { return f.kind != Kind::timing || clears(f, pairs); });
+    return std::all_of(all.begin(), all.end(), [&](const Figure& f) {
+        return f.kind != Kind::timing || valuesOf(f, pairs).menu.empty() || clears(f, pairs);
+    });
 }
 
 std::vector<Check> checkTargets(const Measurements& measured)
@@ -52,7 +53,7 @@ std::vector<Check> checkTargets(const Measurements& measured)
     for (const Figure& f : figures()) {
         const Values v = valuesOf(f, measured);
         if (v.menu.empty()) {
-            checks.push_back({&f, true, f.name + ": not counted, no frame function given"});
+            checks.push_back({&f, true, f.name + ": not measured, without " + f.needs});
             continue;
         }
         switch (f.target.rule) {
@@ -67,15 +68,24 @@ std::vector<Check> checkTargets(const Measurements& measured)
         case Target::Rule::timesTheFloor: {
             const std::vector<double> r = ratiosOf(v);
             const double seen = median(r);
-            const bool met = seen <= f.target.times;
+            const bool met = seen <= f.target.limit;
             char limit[64];
-            std::snprintf(limit, sizeof limit, "at most %.2f: %s", f.target.times, met ? "met" : "MISSED");
+            std::snprintf(limit, sizeof limit, "at most %.2f: %s", f.target.limit, met ? "met" : "MISSED");
             std::string line = format("%-34s %6.3f, %s", f.name + ", menu/floor", seen, limit);
             if (f.kind == Kind::timing) {
                 line += " (95% interval " + intervalText(r) +
                         (clears(f, measured.pairs) ? ")" : ", which does not clear the target: decided by the median)");
             }
             checks.push_back({&f, met, line});
+            break;
+        }
+        case Target::Rule::noMoreThan: {
+            const double seen = v.menu.front();
+            const bool met = seen <= f.target.limit;
+            char limit[64];
+            std::snprintf(limit, sizeof limit, "%s, at most %.0f %s: %s", f.unit.c_str(), f.target.limit,
+                          f.unit.c_str(), met ? "met" : "MISSED");
+            checks.push_back({&f, met, format("%-34s %6.1f %s", f.name + ", menu's", seen, limit)});
             break;
         }
         }

@@ -36,7 +36,7 @@ namespace {
 
 using namespace bench;
 
-const Program theFloor{"floor", {FLOOR_PROGRAM}, "Floor", ""};
+const Program theFloor{"floor", {FLOOR_PROGRAM}, "Floor", "", ""};
 constexpr int pairs = 4;
 
 std::string linesOf(const std::vector<Check>& checks)
@@ -55,7 +55,7 @@ TEST(Verdict, FailsAMenuThatStartsFourFloorsFirstFramesLate)
     // so loaded that the floor's first frame takes half a second or more.
     const long delayMs = std::min(2000L, std::lround(4 * floorsFirstFrame));
     std::cout << "the floor's first frame: " << floorsFirstFrame << " ms; the menu starts " << delayMs << " ms late\n";
-    const Program late{"menu", {BENCH_LATE_START, std::to_string(delayMs), PROJECT_PROGRAM}, menu::windowTitle, ""};
+    const Program late{"menu", {BENCH_LATE_START, std::to_string(delayMs), PROJECT_PROGRAM}, menu::windowTitle, "", ""};
     Measurements measured;
     measured.pairs = measurePairs(theFloor, late, pairs, [](int, const Pair&) {});
     const std::vector<Check> checks = checkTargets(measured);

@@ -1,8 +1,6 @@
 #!/usr/bin/python3
 """The web build's page in headless Chromium at 640x480, driven through its
-DevTools protocol on a pipe (--remote-debugging-pipe: JSON messages ended by
-NUL on file descriptors 3 and 4), as a player's browser plays it; Chromium
-started by script/lib.sh's browser, as script/web starts it. The page's
+DevTools protocol (harness/devtools.py), as a player's browser plays it. The page's
 frames are counted by wrapping WebGL's clear before the page runs. After the
 first frame, each check:
   idle    the page draws nothing in the next 3 s: no animation loop
@@ -12,12 +10,11 @@ Prints a line per check; exits 1 when one fails. Every wait has a deadline.
 
   web_page.py LIB_SH URL CHECK...
 """
-import json
 import os
-import select
-import subprocess
 import sys
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from devtools import Browser  # noqa: E402
 
 COUNT_DRAWS = """
 window.__draws = 0;
@@ -33,72 +30,6 @@ HTMLCanvasElement.prototype.getContext = function (...args) {
 };
 """
 
-class Browser:
-    def __init__(self, lib_sh, flags):
-        to_browser_r, self.to_browser = os.pipe()
-        self.from_browser, from_browser_w = os.pipe()
-        os.set_inheritable(to_browser_r, True)
-        os.set_inheritable(from_browser_w, True)
-        command = 'exec 3<&%d 4>&%d; source "$0" && browser "$@"' % (to_browser_r, from_browser_w)
-        self.process = subprocess.Popen(["/bin/bash", "-c", command, lib_sh, "--headless", "--remote-debugging-pipe"] + flags,
-                                        pass_fds=(to_browser_r, from_browser_w), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(to_browser_r)
-        os.close(from_browser_w)
-        self.next_id = 0
-        self.buffer = b""
-        self.session = None
-
-    def send(self, method, params=None, session=True):
-        self.next_id += 1
-        message = {"id": self.next_id, "method": method, "params": params or {}}
-        if session and self.session:
-            message["sessionId"] = self.session
-        os.write(self.to_browser, json.dumps(message).encode() + b"\0")
-        while True:
-            reply = self.read()
-            if reply.get("id") == self.next_id:
-                if "error" in reply:
-                    raise RuntimeError("%s: %s" % (method, reply["error"]))
-                return reply["result"]
-
-    def read(self):
-        while b"\0" not in self.buffer:
-            chunk = os.read(self.from_browser, 65536)
-            if not chunk:
-                raise RuntimeError("Chromium ended")
-            self.buffer += chunk
-        message, self.buffer = self.buffer.split(b"\0", 1)
-        return json.loads(message)
-
-    def evaluate(self, expression):
-        result = self.send("Runtime.evaluate", {"expression": expression, "awaitPromise": True, "returnByValue": True})
-        if "exceptionDetails" in result:
-            raise RuntimeError(result["exceptionDetails"].get("exception", {}).get("description", str(result)))
-        return result["result"].get("value")
-
-    def close(self):
-        try:
-            self.send("Browser.close", session=False)
-        except RuntimeError:
-            pass
-        self.process.wait(timeout=20)
-
-    def wait_event(self, method, seconds):
-        deadline = time.monotonic() + seconds
-        while True:
-            while b"\0" not in self.buffer:
-                left = deadline - time.monotonic()
-                if left <= 0 or not select.select([self.from_browser], [], [], left)[0]:
-                    raise RuntimeError("no %s within %g s" % (method, seconds))
-                chunk = os.read(self.from_browser, 65536)
-                if not chunk:
-                    raise RuntimeError("Chromium ended")
-                self.buffer += chunk
-            message, self.buffer = self.buffer.split(b"\0", 1)
-            if json.loads(message).get("method") == method:
-                return
-
-
 def draws_within(milliseconds):
     """A promise of the draws the page makes within the time, from now."""
     return "new Promise((done) => { const before = window.__draws; setTimeout(() => done(window.__draws - before), %d); })" % milliseconds
@@ -106,13 +37,10 @@ def draws_within(milliseconds):
 
 def main():
     lib_sh, url, checks = sys.argv[1], sys.argv[2], sys.argv[3:]
-    browser = Browser(lib_sh, ["--allow-file-access-from-files"])
+    browser = Browser(lib_sh, [])
     failed = False
     try:
-        target = browser.send("Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
-        browser.session = browser.send("Target.attachToTarget", {"targetId": target, "flatten": True}, session=False)["sessionId"]
-        browser.send("Page.enable")
-        browser.send("Emulation.setDeviceMetricsOverride", {"width": 640, "height": 480, "deviceScaleFactor": 1, "mobile": False})
+        browser.open_tab(640, 480)
         browser.send("Page.addScriptToEvaluateOnNewDocument", {"source": COUNT_DRAWS})
         browser.send("Page.navigate", {"url": url})
         browser.wait_event("Page.loadEventFired", 20)

@@ -2,30 +2,17 @@
 // platform: at each size the page's frame is the menu's expected frame, the
 // one the native window shows at that size, and at devicePixelRatio 2 that
 // frame in 2x2 blocks. (tests/web_page.py checks the page's title and that it
-// stays idle.) The page is loaded from its files, where script/web
-// serves them: Chromium, told to, lets it fetch its .wasm beside it.
+// stays idle.) The page is loaded from its file, which holds all it runs.
 #include "menu_fixture.h"
 #include "tests_settings.h"
+#include "web_screenshot.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <ostream>
 #include <string>
 
 namespace {
 
 using namespace menu;
-namespace fs = std::filesystem;
-
-// Runs a function of script/lib.sh, as script/web does.
-std::string libraryCall(const std::vector<std::string>& call)
-{
-    std::vector<std::string> argv = {"/bin/bash", "-c", R"(source "$0" && "$@")", LIB_SH};
-    argv.insert(argv.end(), call.begin(), call.end());
-    return runToEnd(argv, {std::string("PATH=") + std::getenv("PATH")}, milliseconds(60000));
-}
 
 const std::string pageUrl = "file://" + std::string(WEB_PAGE);
 
@@ -46,12 +33,7 @@ TEST_P(WebPage, ShowsTheMenusFrameAtThePagesSize)
 {
     const PageSize& page = GetParam();
     const std::string size = std::to_string(page.width) + "x" + std::to_string(page.height);
-    const fs::path shot =
-        fs::temp_directory_path() / (project::name + "-web-" + size + "-" + std::to_string(getpid()) + ".png");
-    libraryCall({"web_screenshot", pageUrl, shot.string(), std::to_string(page.width), std::to_string(page.height), "1",
-                 "--allow-file-access-from-files"});
-    const Image seen = readPng(shot.string());
-    fs::remove(shot);
+    const Image seen = webScreenshot(LIB_SH, pageUrl, page.width, page.height, 1);
     expectScreenFrame(mainMenu, expectedFrame(mainMenu, page.width, page.height), seen, "the web page at " + size);
 }
 
@@ -66,11 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WebPage,
 // crisp 2x2 block of the menu's frame at 640x480, not a blur.
 TEST_F(Menu, WebPageAtDevicePixelRatio2ShowsEachPixelAsA2x2Block)
 {
-    const fs::path shot =
-        fs::temp_directory_path() / (project::name + "-web-ratio-2-" + std::to_string(getpid()) + ".png");
-    libraryCall({"web_screenshot", pageUrl, shot.string(), "640", "480", "2", "--allow-file-access-from-files"});
-    const Image seen = readPng(shot.string());
-    fs::remove(shot);
+    const Image seen = webScreenshot(LIB_SH, pageUrl, 640, 480, 2);
     const Image frame = expectedFrame(mainMenu, 640, 480);
     Image expected(1280, 960);
     for (int y = 0; y < 960; ++y) {

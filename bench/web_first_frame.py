@@ -1,0 +1,90 @@
+#!/usr/bin/python3
+"""The benchmark's web runs: one headless Chromium (harness/devtools.py) with
+a tab of 640x480, told a page's URL at a time on the socket it is given, a
+line each; for each it answers with the milliseconds from the page's
+navigation to its first lit frame, as the page itself reads them
+(performance.now() once the frame is drawn), or "error: WHY".
+Between two pages the tab goes back to about:blank, so that the page before
+never costs the next one its unload.
+
+  web_first_frame.py LIB_SH SOCKET_FD
+"""
+import os
+import socket
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from devtools import Browser  # noqa: E402
+
+# Before the page's own scripts: after each animation frame callback, one
+# pixel of the WebGL canvas is read back, which waits for all the drawing to
+# be done, and the time taken; then the whole canvas, in the same task, before
+# the browser composites and clears it, untimed, as its cost is the reader's,
+# not the page's. The first frame with a lit pixel counts.
+FIRST_FRAME = """
+(() => {
+  let gl = null;
+  let seen = false;
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (...args) {
+    const context = getContext.apply(this, args);
+    if (context && context.readPixels) gl = context;
+    return context;
+  };
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => request((time) => {
+    callback(time);
+    if (seen || !gl) return;
+    const pixel = new Uint8Array(4);
+    gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    const drawn = performance.now();
+    const pixels = new Uint8Array(gl.drawingBufferWidth * gl.drawingBufferHeight * 4);
+    gl.readPixels(0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+    for (let i = 0; i < pixels.length; i += 4) {
+      if (pixels[i] | pixels[i + 1] | pixels[i + 2]) {
+        seen = true;
+        benchFirstFrame(String(drawn));
+        return;
+      }
+    }
+  });
+})();
+"""
+
+
+def first_frame_ms(browser, url):
+    browser.send("Page.navigate", {"url": url})
+    try:
+        called = browser.wait_event("Runtime.bindingCalled", 10, lambda p: p.get("name") == "benchFirstFrame")
+    except RuntimeError:
+        called = None
+    browser.send("Page.navigate", {"url": "about:blank"})
+    browser.wait_event("Page.frameNavigated", 10, lambda p: p["frame"].get("url") == "about:blank")
+    if called is None:
+        raise RuntimeError("lit no pixel within 10 s of its navigation")
+    return float(called["payload"])
+
+
+def main():
+    lib_sh, fd = sys.argv[1], int(sys.argv[2])
+    channel = socket.socket(fileno=fd)
+    requests = channel.makefile("r")
+    answers = channel.makefile("w")
+    browser = Browser(lib_sh, [])
+    try:
+        browser.open_tab(640, 480)
+        browser.send("Runtime.enable")
+        browser.send("Runtime.addBinding", {"name": "benchFirstFrame"})
+        browser.send("Page.addScriptToEvaluateOnNewDocument", {"source": FIRST_FRAME})
+        for line in requests:
+            try:
+                answers.write("%.3f\n" % first_frame_ms(browser, line.strip()))
+            except RuntimeError as e:
+                answers.write("error: %s: %s\n" % (line.strip(), e))
+            answers.flush()
+    finally:
+        browser.close()
+
+
+if __name__ == "__main__":
+    main()
