@@ -70,7 +70,7 @@ set(CPACK_PACKAGE_CONTACT "${GAME_PUBLISHER} <${GAME_CONTACT}>")
 # The package's one-line summary and the text below it, from a file the
 # package test compares the package's Description with. (Given as
 # CPACK_PACKAGE_DESCRIPTION_FILE, cpack would escape its quotes as XML.)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "main-menu window of a game")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${GAME_SUMMARY}")
 set(GAME_DESCRIPTION_FILE ${filled}/description.txt)
 file(READ ${GAME_DESCRIPTION_FILE} CPACK_PACKAGE_DESCRIPTION)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

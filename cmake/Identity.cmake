@@ -15,6 +15,9 @@ set(GAME_TITLE "Game Menu")
 # you own, or io.github.<user>.<Name> for a project on GitHub.
 set(GAME_ID org.example.gamemenu)
 set(GAME_VERSION 0.1.0)
+# What it is, in a line: the listings' summary, the desktop entry's comment,
+# the readme's first words and, without a leading article, the Debian
+# package's summary and the manual page's NAME line (GAME_SUMMARY).
 set(GAME_DESCRIPTION "The main-menu window of a game")
 set(GAME_PUBLISHER "The Game Menu developers")
 set(GAME_CONTACT game-menu@example.org)
@@ -32,9 +35,11 @@ if(NOT GAME_TITLE MATCHES "^[ -~]+$")
                       "see docs/changing.md.")
 endif()
 
+string(REGEX REPLACE "^(The|A|An) " "" GAME_SUMMARY "${GAME_DESCRIPTION}")
+
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   # cmake -P cmake/Identity.cmake: NAME=value lines, for the scripts.
-  foreach(field NAME TITLE ID VERSION DESCRIPTION PUBLISHER CONTACT HOMEPAGE)
+  foreach(field NAME TITLE ID VERSION DESCRIPTION SUMMARY PUBLISHER CONTACT HOMEPAGE)
     execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${field}=${GAME_${field}}")
   endforeach()
 endif()

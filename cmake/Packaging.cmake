@@ -33,6 +33,9 @@ read_news(${GAME_NEWS})
 check_news_version(${GAME_NEWS} ${PROJECT_SOURCE_DIR}/cmake/Identity.cmake ${GAME_VERSION})
 set(GAME_RELEASE_DATE ${NEWS_DATE_${GAME_VERSION}})
 news_metainfo(GAME_RELEASES_XML)
+# The names as XML holds them ("Tom &amp; Jerry"), for the listing and the Windows manifest.
+xml_text(GAME_TITLE_XML "${GAME_TITLE}")
+xml_text(GAME_DESCRIPTION_XML "${GAME_DESCRIPTION}")
 news_text(GAME_RELEASE_NOTES_TEXT)
 
 # Fills in a template of packaging/ into the build: packaging/TEMPLATE.in becomes OUTPUT.

@@ -31,6 +31,13 @@ add_test(NAME packaging.metainfo_is_valid
          COMMAND ${APPSTREAMCLI_EXECUTABLE} validate --no-net --strict
                  ${PROJECT_BINARY_DIR}/${GAME_ID}.metainfo.xml)
 set_tests_properties(packaging.metainfo_is_valid PROPERTIES LABELS package)
+# A game named with markup and quotes: its listings valid and as written.
+if(DESKTOP_FILE_VALIDATE_EXECUTABLE)
+  add_test(NAME packaging.listings_show_a_name_with_markup_as_written
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/identity_markup_test.sh ${PROJECT_SOURCE_DIR}
+                   ${CMAKE_CURRENT_BINARY_DIR}/identity-markup)
+  set_tests_properties(packaging.listings_show_a_name_with_markup_as_written PROPERTIES LABELS package TIMEOUT 60)
+endif()
 if(GIT_EXECUTABLE AND DPKG_EXECUTABLE AND DPKG_DEB_EXECUTABLE AND DPKG_QUERY_EXECUTABLE AND CMAKE_READELF
    AND DPKG_PARSECHANGELOG_EXECUTABLE AND NOT GAME_SANITIZE)
   set(package_dir ${CMAKE_CURRENT_BINARY_DIR}/reproducible/first/build-package/package)

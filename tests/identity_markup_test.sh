@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# A game named with XML's markup and quotes: in a clone of the work tree whose
+# identity's title and description hold "&", "<", ">" and quotes, the listing
+# (AppStream, --strict) and the desktop entry are valid and show both as
+# written, and the Debian package's summary and the manual page's NAME line
+# are the description without its article.
+#   identity_markup_test.sh SOURCE WORK
+set -euo pipefail
+source=$1 work=$2
+rm -rf "$work"
+source "$source/tests/clone.sh"
+source "$source/tests/outcome.sh"
+clone_work_tree "$source" "$work/clone"
+title="Tom & Jerry's <Menu>"
+description='A cat & mouse <chase> "menu"'
+summary='cat & mouse <chase> "menu"'
+sed -i "s/^set(GAME_TITLE .*/set(GAME_TITLE \"Tom \\& Jerry's <Menu>\")/;
+  s/^set(GAME_DESCRIPTION .*/set(GAME_DESCRIPTION \"A cat \\& mouse <chase> \\\\\"menu\\\\\"\")/" \
+  "$work/clone/cmake/Identity.cmake"
+cmake -S "$work/clone" -B "$work/build" -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1 || {
+  cat "$work/configure.log"
+  exit 1
+}
+name=$(cmake -P "$work/clone/cmake/Identity.cmake" | sed -n 's/^NAME=//p')
+id=$(cmake -P "$work/clone/cmake/Identity.cmake" | sed -n 's/^ID=//p')
+metainfo=$work/build/$id.metainfo.xml
+outcome "the listing is valid" pass "Validation was successful" appstreamcli validate --no-net --strict "$metainfo"
+outcome "the listing's name and summary as written" pass "$title | $description" python3 -c '
+import sys, xml.etree.ElementTree as tree
+component = tree.parse(sys.argv[1]).getroot()
+print(component.findtext("name") + " | " + component.findtext("summary"))' "$metainfo"
+outcome "the desktop entry is valid" pass "" desktop-file-validate "$work/build/$name.desktop"
+outcome "the desktop entry's comment is the description" pass "Comment=$description" cat "$work/build/$name.desktop"
+outcome "the manual page's NAME line" pass "$name \\- $summary" sed -n 3p "$work/build/$name.6"
+# CPack's configuration holds it as a CMake string, its quotes escaped.
+outcome "the Debian package's summary" pass "\"${summary//\"/\\\"}\"" \
+  grep CPACK_PACKAGE_DESCRIPTION_SUMMARY "$work/build/CPackConfig.cmake"
+exit "$failed"
