@@ -12,7 +12,7 @@ using std::chrono::milliseconds;
 // How long any single wait may take before the harness gives up.
 constexpr milliseconds defaultTimeout{5000};
 
-// Helper for loops that poll: true while the deadline has not passed.
+// A point in time a wait gives up at: expired() once it has passed.
 class Deadline {
 public:
     explicit Deadline(milliseconds d) : end_(Clock::now() + d) {}

@@ -56,23 +56,11 @@ Image crop(const Image& frame, const Box& box)
 }
 
 // Window sizes; the labels' placements at each come from the stretch rule.
-struct Size {
-    const char* name;
-    int width;
-    int height;
-};
-
-// A failing case names its row, not the row's bytes.
-void PrintTo(const Size& size, std::ostream* out)
-{
-    *out << size.name << " (" << size.width << "x" << size.height << ")";
-}
-
-class MenuResized : public Menu, public ::testing::WithParamInterface<Size> {};
+class MenuResized : public Menu, public ::testing::WithParamInterface<TriedSize> {};
 
 TEST_P(MenuResized, StretchesTheLayoutWhileGlyphsKeepTheirSize)
 {
-    const Size& size = GetParam();
+    const TriedSize& size = GetParam();
     start();
 
     // resizeTo fails unless the window settles on the menu laid out for this size.
@@ -96,15 +84,7 @@ TEST_P(MenuResized, StretchesTheLayoutWhileGlyphsKeepTheirSize)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, MenuResized,
-                         ::testing::Values(Size{"double", 1280, 960}, Size{"half", 320, 240},
-                                           // Labels 10 pixels apart: they overlap, and all are drawn.
-                                           Size{"overlapping", 320, 48}, Size{"wide", 1280, 480},
-                                           // Placements that fall between pixels.
-                                           Size{"odd", 999, 701},
-                                           // Every placement more than half a pixel past a whole one, in x
-                                           // and in y: rounding to the nearest pixel would move each label.
-                                           Size{"past_half", 701, 523}),
+INSTANTIATE_TEST_SUITE_P(Sizes, MenuResized, ::testing::ValuesIn(triedSizes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Menu, ResizingBackRestoresTheFirstFrame)

@@ -16,32 +16,25 @@ using namespace menu;
 
 const std::string pageUrl = "file://" + std::string(WEB_PAGE);
 
-struct PageSize {
-    const char* name;
-    int width;
-    int height;
-};
-
-void PrintTo(const PageSize& size, std::ostream* out)
-{
-    *out << size.name;
-}
-
-class WebPage : public Menu, public ::testing::WithParamInterface<PageSize> {};
+class WebPage : public Menu, public ::testing::WithParamInterface<TriedSize> {};
 
 TEST_P(WebPage, ShowsTheMenusFrameAtThePagesSize)
 {
-    const PageSize& page = GetParam();
+    const TriedSize& page = GetParam();
     const std::string size = std::to_string(page.width) + "x" + std::to_string(page.height);
     const Image seen = webScreenshot(LIB_SH, pageUrl, page.width, page.height, 1);
     expectScreenFrame(mainMenu, expectedFrame(mainMenu, page.width, page.height), seen, "the web page at " + size);
 }
 
-// The sizes the native window is tried at: its first, twice it, one that is
-// no whole multiple, and one so small that the labels are clipped.
-INSTANTIATE_TEST_SUITE_P(Sizes, WebPage,
-                         ::testing::Values(PageSize{"first", 640, 480}, PageSize{"double", 1280, 960},
-                                           PageSize{"past_half", 701, 523}, PageSize{"overlapping", 320, 48}),
+// The native window's first size, twice it, one that is no whole multiple,
+// and one so small that the labels are clipped.
+INSTANTIATE_TEST_SUITE_P(Sizes, WebPage, ::testing::ValuesIn([] {
+                             std::vector<TriedSize> sizes = {{"first", canvasWidth, canvasHeight}};
+                             for (const TriedSize& size : triedSizesNamed({"double", "past_half", "overlapping"})) {
+                                 sizes.push_back(size);
+                             }
+                             return sizes;
+                         }()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // On a screen of two device pixels to a CSS pixel, each canvas pixel is a
