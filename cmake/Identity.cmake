@@ -15,9 +15,9 @@ set(GAME_TITLE "Game Menu")
 # you own, or io.github.<user>.<Name> for a project on GitHub.
 set(GAME_ID org.example.gamemenu)
 set(GAME_VERSION 0.1.0)
-# What it is, in a line: the listings' summary, the desktop entry's comment,
-# the readme's first words and, without a leading article, the Debian
-# package's summary and the manual page's NAME line (GAME_SUMMARY).
+# What it is, in a line: the listing's summary, the readme's first words
+# and, without a leading article, the Debian package's summary and the manual
+# page's NAME line (GAME_SUMMARY).
 set(GAME_DESCRIPTION "The main-menu window of a game")
 set(GAME_PUBLISHER "The Game Menu developers")
 set(GAME_CONTACT game-menu@example.org)

@@ -30,7 +30,7 @@ import sys, xml.etree.ElementTree as tree
 component = tree.parse(sys.argv[1]).getroot()
 print(component.findtext("name") + " | " + component.findtext("summary"))' "$metainfo"
 outcome "the desktop entry is valid" pass "" desktop-file-validate "$work/build/$name.desktop"
-outcome "the desktop entry's comment is the description" pass "Comment=$description" cat "$work/build/$name.desktop"
+outcome "the desktop entry's name is the title" pass "Name=$title" cat "$work/build/$name.desktop"
 outcome "the manual page's NAME line" pass "$name \\- $summary" sed -n 3p "$work/build/$name.6"
 # CPack's configuration holds it as a CMake string, its quotes escaped.
 outcome "the Debian package's summary" pass "\"${summary//\"/\\\"}\"" \

@@ -320,7 +320,7 @@ TEST_P(Package, UnpackedProgramShowsTheMenu)
 
 TEST_P(Package, UnpackedProgramShowsTheMenuOnAWaylandDesktop)
 {
-    server = std::make_unique<Weston>();
+    server = displayServerNamed("wayland").start();
     binary = (root / packagedProgram).string();
     start();
     expectTheMenuAt640x480("packaged-on-wayland");

@@ -27,7 +27,7 @@ struct StandIn {
 // A platform, one row: its name in the tests' names, its display server, what
 // runs on it, how it is launched and how long its exit may take. A row names
 // what differs from the defaults:
-//   Platform("wine").on(start<Xvfb>).running(underAPrefix).launchedBy(underWine())
+//   Platform("wine").on(displayServerNamed("wayland").start).running(underAPrefix).launchedBy(underWine())
 struct Platform {
     explicit Platform(std::string name) : name(std::move(name)) {}
 

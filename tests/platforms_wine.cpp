@@ -40,7 +40,7 @@ const bool wine = zipBuilt && addPlatforms({
                                       .exitingWithin(milliseconds(5000))
                                       .startedThroughALauncher(),
                                   Platform("wine_on_wayland")
-                                      .on(start<Weston>)
+                                      .on(displayServerNamed("wayland").start)
                                       .running(underAPrefix)
                                       .launchedBy(underWine())
                                       .startedThroughALauncher(),
