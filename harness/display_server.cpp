@@ -71,17 +71,12 @@ XServerLook lookOf(Display* dpy)
         }
         XRRFreeScreenResources(r);
     }
-    int opcode = 0;
-    int firstEvent = 0;
-    int firstError = 0;
-    look.vnc = XQueryExtension(dpy, "VNC-EXTENSION", &opcode, &firstEvent, &firstError) != 0;
     return look;
 }
 
 std::string describe(const XServerLook& look)
 {
-    std::string said =
-        "an X server of " + look.vendor + (look.vnc ? ", with VNC-EXTENSION," : "") + " with the outputs";
+    std::string said = "an X server of " + look.vendor + " with the outputs";
     for (const std::string& o : look.outputs) {
         said += " " + o;
     }

@@ -18,10 +18,9 @@ namespace harness {
 struct XServerLook {
     std::string vendor;
     std::vector<std::string> outputs;  // RandR's
-    bool vnc = false;                  // whether it has VNC-EXTENSION
 };
 XServerLook lookOf(Display* dpy);
-// "an X server of VENDOR[, with VNC-EXTENSION,] with the outputs ...", for a failure.
+// "an X server of VENDOR with the outputs ...", for a failure.
 std::string describe(const XServerLook& look);
 // Whether it has outputs, each named PREFIX and more.
 bool allNamed(const XServerLook& look, const std::string& prefix);

@@ -74,7 +74,7 @@ void Weston::kill()
 
 bool Weston::shows(const XServerLook& look) const
 {
-    return !look.vnc && allNamed(look, "XWAYLAND");
+    return allNamed(look, "XWAYLAND");
 }
 
 }  // namespace harness

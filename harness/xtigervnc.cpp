@@ -12,7 +12,7 @@ Xtigervnc::Xtigervnc()
 
 bool Xtigervnc::shows(const XServerLook& look) const
 {
-    return look.vnc && allNamed(look, "VNC-");
+    return allNamed(look, "VNC-");
 }
 
 }  // namespace harness

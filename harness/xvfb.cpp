@@ -11,7 +11,7 @@ Xvfb::Xvfb(const std::string& screen)
 
 bool Xvfb::shows(const XServerLook& look) const
 {
-    return !look.vnc && look.outputs == std::vector<std::string>{"screen"} && look.vendor == "The X.Org Foundation";
+    return look.outputs == std::vector<std::string>{"screen"} && look.vendor == "The X.Org Foundation";
 }
 
 }  // namespace harness
