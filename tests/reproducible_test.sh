@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds with SCRIPT (such as script/package) in two clones of the source's
 # work tree as it stands (script/snapshot: its commit, uncommitted changes
-# included), one after the other, by two builders as unlike as Reproducible
+# included), side by side, by two builders as unlike as Reproducible
 # Builds' reprotest makes them, and fails unless each ARTIFACT (a path in the
 # clone, globs allowed) is the same bytes in both; diffoscope then shows what
 # differs. The second builder differs in every way the bytes must not depend
@@ -57,8 +57,19 @@ for i in 0 1; do
     cp -a "$source/$folder" "$clone/$folder"
   done
   echo "reproducible: $script in $clone (umask $mask, ${environment[*]}, CPUs $cpus)"
-  if ! (umask "$mask" && env "${environment[@]}" taskset -c "$cpus" "$clone/${command[0]}" "${command[@]:1}") \
-    >"$work/build-$i.log" 2>&1; then
+  (umask "$mask" && env "${environment[@]}" taskset -c "$cpus" "$clone/${command[0]}" "${command[@]:1}") \
+    >"$work/build-$i.log" 2>&1 &
+  builders[i]=$!
+done
+# Both end before any is reported, so that none still builds on the
+# shuffled view when it is unmounted.
+status=(0 0)
+for i in 0 1; do
+  wait "${builders[$i]}" || status[i]=$?
+done
+for i in 0 1; do
+  if [[ ${status[$i]} -ne 0 ]]; then
+    echo "reproducible: $script failed in ${clones[$i]}:"
     cat "$work/build-$i.log"
     exit 1
   fi

@@ -27,7 +27,7 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
   # Its zip as script/web makes it, from two clones of the commit at two paths, byte for byte.
   add_test(NAME packaging.web_builds_reproducibly
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_test.sh ${PROJECT_SOURCE_DIR}
-                   ${CMAKE_CURRENT_BINARY_DIR}/reproducible-web "script/web --headless" "build-web/package/*.zip")
+                   ${CMAKE_CURRENT_BINARY_DIR}/reproducible-web "script/web --build" "build-web/package/*.zip")
   # The suite's longest test (two clones each building the native font tool,
   # the second on one CPU): started first, so that the others run beside it.
   set_tests_properties(packaging.web_builds_reproducibly PROPERTIES LABELS package TIMEOUT 300 COST 1000)
