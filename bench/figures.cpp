@@ -6,6 +6,11 @@
 
 namespace bench {
 
+bool floorFirst(int n)
+{
+    return n % 2 == 1;
+}
+
 std::string sizeName(const WindowSize& size)
 {
     return std::to_string(size.width) + "x" + std::to_string(size.height);

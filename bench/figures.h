@@ -37,6 +37,10 @@ struct Pair {
     Run menu;
 };
 
+// Pair n (from 1) runs the floor first when n is odd: ABBA order, so that
+// neither always goes first.
+bool floorFirst(int n);
+
 struct WindowSize {
     int width;
     int height;

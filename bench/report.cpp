@@ -1,6 +1,5 @@
 #include "report.h"
 
-#include "runs.h"
 #include "statistics.h"
 #include "verdict.h"
 

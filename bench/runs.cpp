@@ -142,11 +142,6 @@ double WebRuns::firstFrameMs(const std::string& page)
     return std::stod(answer);
 }
 
-bool floorFirst(int n)
-{
-    return n % 2 == 1;
-}
-
 std::vector<Pair> measurePairs(const Program& floor, const Program& menu, int most,
                                const std::function<void(int, const Pair&)>& each,
                                const std::function<bool(const std::vector<Pair>&)>& stop, WebRuns* web)

@@ -54,10 +54,6 @@ private:
     std::string log_;
 };
 
-// Pair n (from 1) runs the floor first when n is odd: ABBA order, so that
-// neither always goes first.
-bool floorFirst(int n);
-
 // One warm-up pair, not counted, to bring the programs and their libraries
 // into the page cache; then pairs in ABBA order, up to `most`, each given to
 // `each` as it is measured. With `stop`, every checkpoint-th pair asks it

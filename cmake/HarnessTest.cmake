@@ -4,6 +4,9 @@
 # The cases a ROWS filter matches require that fixture in place of any
 # FIXTURES_REQUIRED in PROPERTIES: an artifact's setup test then holds back
 # only the cases that use the artifact.
+#   unit_test(NAME name LABEL label SOURCES source...)
+# A test of pure code (the benchmark's statistics and verdict, the tests'
+# readers): GoogleTest alone, no X server, fixture or program under test.
 include(GoogleTest)
 
 function(harness_test)
@@ -55,4 +58,11 @@ function(harness_test)
     set(rest TEST_FILTER "-${rest}")
   endif()
   gtest_discover_tests(${arg_NAME} ${common} ${rest} PROPERTIES ${properties})
+endfunction()
+
+function(unit_test)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;LABEL" "SOURCES")
+  add_executable(${arg_NAME} ${arg_SOURCES})
+  target_link_libraries(${arg_NAME} PRIVATE GTest::gtest_main build-options)
+  gtest_discover_tests(${arg_NAME} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 30 LABELS ${arg_LABEL})
 endfunction()

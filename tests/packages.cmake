@@ -78,7 +78,7 @@ if(GIT_EXECUTABLE AND DPKG_EXECUTABLE AND DPKG_DEB_EXECUTABLE AND DPKG_QUERY_EXE
   set_tests_properties(packaging.upgrades_over_the_older_version_with_apt PROPERTIES
                        LABELS package TIMEOUT 300 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED "package;older-package")
   # Its readers of the formats it checks, on inputs of their own.
-  harness_test(NAME readers-test LABEL unit TIMEOUT 60 SOURCES readers_test.cpp)
-  target_link_libraries(readers-test PRIVATE PkgConfig::GNOME_MENU)
+  unit_test(NAME readers-test LABEL unit SOURCES readers_test.cpp)
+  target_link_libraries(readers-test PRIVATE menu-screens PkgConfig::GNOME_MENU)
 endif()
 

@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "menu_fixture.h"
 #include "menu_listings.h"
-#include "tests_settings.h"
 
 // gnome-menus keeps its API behind this promise.
 #define GMENU_I_KNOW_THIS_IS_UNSTABLE
@@ -16,6 +14,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <regex>
@@ -72,7 +72,8 @@ inline std::string withoutColours(const std::string& text)
 // The width and height a PNG file's header gives, or nothing when it is no PNG.
 inline std::optional<std::pair<int, int>> pngSize(const std::filesystem::path& path)
 {
-    const std::string bytes = readFile(path);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0) {
         return std::nullopt;
     }

@@ -3,7 +3,11 @@
 // and environment variables set for a scope.
 #include "readers.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -41,7 +45,10 @@ TEST(ComposeReport, LosesItsColours)
 
 // A scratch folder of the test's own, removed with it.
 struct Scratch {
-    Scratch() : path(fs::temp_directory_path() / (testName() + "-" + std::to_string(getpid())))
+    Scratch()
+        : path(fs::temp_directory_path() /
+               (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(getpid())))
     {
         fs::remove_all(path);
         fs::create_directories(path);
