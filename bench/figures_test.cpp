@@ -1,12 +1,15 @@
-// The benchmark's promises, pinned: every figure of the table with its rule
-// and limit, as docs/benchmark.md gives them, each decided by the verdict just
-// inside its limit (met) and just past it (missed), the others level.
+// The benchmark's promises: every figure's target as docs/benchmark.md gives
+// it, the table that the table of figures makes, so that a target changed in
+// one and not the other fails; and each decided by the verdict just inside its
+// limit (met) and just past it (missed), the others level.
 #include "report.h"
 #include "verdict.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,39 +17,17 @@ namespace {
 
 using namespace bench;
 
-struct Pinned {
-    const char* name;
-    Target::Rule rule;
-    double limit;  // timesTheFloor: the largest menu/floor ratio met; noMoreThan: the largest value
-};
-
-constexpr auto timesTheFloor = Target::Rule::timesTheFloor;
 constexpr auto noTick = Target::Rule::noTickAllowed;
 constexpr auto noMoreThan = Target::Rule::noMoreThan;
 
-const std::vector<Pinned> pinned = {
-    {"first frame", timesTheFloor, 1.05},
-    {"idle CPU over 1 s", noTick, 0},
-    {"close to exit", timesTheFloor, 1.5},
-    {"peak resident memory", timesTheFloor, 1.02},
-    {"redraw at 640x480", timesTheFloor, 1.10},
-    {"redraw at 1280x960", timesTheFloor, 1.10},
-    {"redraw at 2560x1920", timesTheFloor, 1.10},
-    {"web first frame", timesTheFloor, 1.2},
-    {"web zip", noMoreThan, 25},
-};
-
-TEST(Figures, AreThePinnedOnesWithTheirRulesAndLimits)
+TEST(Figures, AreTheTargetsTheDocsGive)
 {
-    ASSERT_EQ(figures().size(), pinned.size()) << "a figure added or taken away: pin it here and in docs/benchmark.md";
-    for (size_t i = 0; i < pinned.size(); ++i) {
-        const Figure& f = figures()[i];
-        EXPECT_EQ(f.name, pinned[i].name) << "figure " << i;
-        EXPECT_EQ(f.target.rule, pinned[i].rule) << f.name;
-        if (pinned[i].rule != noTick) {
-            EXPECT_DOUBLE_EQ(f.target.limit, pinned[i].limit) << f.name << ": its limit";
-        }
-    }
+    std::ifstream in(BENCH_DOC);
+    const std::string doc{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(doc.empty()) << "cannot read " << BENCH_DOC;
+    EXPECT_NE(doc.find(targetsTable()), std::string::npos)
+        << BENCH_DOC << " does not give the targets of bench/figures.cpp; they are:\n"
+        << targetsTable();
 }
 
 // Ten pairs of runs, every count and every size, the menu level with the
@@ -83,21 +64,19 @@ const Check& checkOf(const std::vector<Check>& checks, const Figure& figure)
 
 TEST(Figures, EachIsMetJustInsideItsLimitAndMissedJustPastIt)
 {
-    for (const Pinned& p : pinned) {
-        SCOPED_TRACE(p.name);
-        const auto found =
-            std::find_if(figures().begin(), figures().end(), [&](const Figure& f) { return f.name == p.name; });
-        ASSERT_NE(found, figures().end());
-        const double floor = p.rule == noTick ? 0 : p.rule == noMoreThan ? 1 : 1000;
-        const double inside = p.rule == noTick ? 0 : floor * p.limit * 0.999;
-        const double past = p.rule == noTick ? 1 : floor * p.limit * 1.001;
-        const std::vector<Check> met = checkTargets(levelBut(*found, floor, inside));
-        EXPECT_TRUE(checkOf(met, *found).met) << checkOf(met, *found).line;
+    for (const Figure& f : figures()) {
+        SCOPED_TRACE(f.name);
+        const Target::Rule rule = f.target.rule;
+        const double floor = rule == noTick ? 0 : rule == noMoreThan ? 1 : 1000;
+        const double inside = rule == noTick ? 0 : floor * f.target.limit * 0.999;
+        const double past = rule == noTick ? 1 : floor * f.target.limit * 1.001;
+        const std::vector<Check> met = checkTargets(levelBut(f, floor, inside));
+        EXPECT_TRUE(checkOf(met, f).met) << checkOf(met, f).line;
         EXPECT_TRUE(allMet(met));
-        const std::vector<Check> missed = checkTargets(levelBut(*found, floor, past));
-        EXPECT_FALSE(checkOf(missed, *found).met) << checkOf(missed, *found).line;
+        const std::vector<Check> missed = checkTargets(levelBut(f, floor, past));
+        EXPECT_FALSE(checkOf(missed, f).met) << checkOf(missed, f).line;
         EXPECT_EQ(std::count_if(missed.begin(), missed.end(), [](const Check& c) { return !c.met; }), 1)
-            << "only " << p.name << " past its limit";
+            << "only " << f.name << " past its limit";
     }
 }
 

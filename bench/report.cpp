@@ -81,6 +81,27 @@ std::string table(const Measurements& measured, bool ahead)
     return unmeasured.empty() ? text : text + unmeasured + "\n";
 }
 
+std::string targetsTable()
+{
+    std::string text = "| figure | target |\n|---|---|\n";
+    for (const Figure& f : figures()) {
+        char target[96];
+        switch (f.target.rule) {
+        case Target::Rule::timesTheFloor:
+            std::snprintf(target, sizeof target, "at most %g times the floor's", f.target.limit);
+            break;
+        case Target::Rule::noTickAllowed:
+            std::snprintf(target, sizeof target, "no clock tick in any of the menu's runs");
+            break;
+        case Target::Rule::noMoreThan:
+            std::snprintf(target, sizeof target, "at most %g %s", f.target.limit, f.unit.c_str());
+            break;
+        }
+        text += "| " + f.name + " | " + target + " |\n";
+    }
+    return text;
+}
+
 std::string csvHeader()
 {
     std::string text = "pair,order";

@@ -13,6 +13,10 @@ namespace bench {
 // spread of single pairs; first, under what scheduling the runs ran.
 std::string table(const Measurements& measured, bool ahead);
 
+// Every figure's target, as a Markdown table ("| first frame | at most 1.05 times the floor's |"),
+// which docs/benchmark.md holds as it is.
+std::string targetsTable();
+
 // "pair,order,floor first frame (ms),...,menu first frame (ms),...".
 std::string csvHeader();
 // Pair n: "3,floor-menu,63.712,0,8.101,81.4,...".
