@@ -6,7 +6,7 @@
 #   steps_test.sh SOURCE WORK
 set -euo pipefail
 source=$1 work=$2
-source "$source/tests/clone.sh"
+source "$source/tests/scripts/clone.sh"
 rm -rf "$work"
 mkdir -p "$work/bin"
 clone_work_tree "$source" "$work/clone"
@@ -40,6 +40,7 @@ first=${rows[0]} last=${rows[-1]}
 cases=(
   "||0||${rows[*]}"
   "$last||1|the $last row cannot be installed.*every step passed but the rows $last did not run|${rows[*]::${#rows[@]}-1}"
+  "|web|1|the web build failed, so these did not run: the $first package|"
   "$first $last|lint|1|the $first row cannot be installed.*the $last row cannot be installed.*the linters failed, so these did not run: the suite in build/.*nor did the rows $first $last|${rows[*]:1:${#rows[@]}-2}"
 )
 failed=0

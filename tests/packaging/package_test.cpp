@@ -4,7 +4,7 @@
 // centres' compose step and GNOME's applications menu. Each test reads this
 // machine's package (script/package's) and each cross build's that the build
 // is told of (script/cross's), whose program runs under qemu.
-#include "cross_packages.h"
+#include "../platforms/cross_packages.h"
 #include "menu_fixture.h"
 #include "project_settings.h"
 #include "readers.h"

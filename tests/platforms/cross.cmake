@@ -1,7 +1,7 @@
 # The cross builds for other Debian architectures, when
 # GAME_CROSS_PACKAGES names packages of script/cross (script/test names
 # one for each architecture): each package's program under qemu in the
-# platforms suite (tests/platforms_cross.cpp), the package read by the
+# platforms suite (tests/platforms/platforms_cross.cpp), the package read by the
 # package tests and made again from two clones, byte for byte, and the cross
 # build's message for a library of another architecture. The cross programs
 # are not built with the sanitizers, so the sanitizer build leaves them out.
@@ -12,7 +12,7 @@ include(Architectures)
 set(GAME_CROSS_PACKAGES "" CACHE STRING "The packages of script/cross, read and run under qemu by the tests")
 
 set(cross_rows "")            # the cases that need a package, for harness_test's ROWS
-set(cross_packages "")        # architecture|package|qemu|multiarch|machine|log, for tests/cross_packages.h
+set(cross_packages "")        # architecture|package|qemu|multiarch|machine|log, for tests/platforms/cross_packages.h
 set(cross_configure_rows "")  # the configure cases of tests/CMakeLists.txt
 set(debs ${GAME_CROSS_PACKAGES})
 if(GAME_SANITIZE)
@@ -37,7 +37,7 @@ foreach(deb IN LISTS debs)
   get_filename_component(package_dir ${deb} DIRECTORY)
   get_filename_component(build_dir ${package_dir} DIRECTORY)
   add_test(NAME ${arch}.built_from_this_tree
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/from_this_tree.sh ${PROJECT_SOURCE_DIR}
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/from_this_tree.sh ${PROJECT_SOURCE_DIR}
                    ${package_dir}/source-commit "the ${arch} package in ${package_dir}" "script/cross ${arch}")
   set_tests_properties(${arch}.built_from_this_tree PROPERTIES LABELS platforms FIXTURES_SETUP ${arch}-package)
   list(APPEND cross_rows "*/${arch}=${arch}-package")
@@ -45,7 +45,7 @@ foreach(deb IN LISTS debs)
        "${arch}|${deb}|${QEMU_${arch}_EXECUTABLE}|${ARCHITECTURE_MULTIARCH}|${ARCHITECTURE_MACHINE}|${build_dir}/cross.log")
   list(APPEND cross_configure_rows "cross_build_for_${arch}_given_this_machines_freeglut|fails|-DBUILD_TESTING=OFF \"-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/Cross.cmake\" -DCROSS_ARCHITECTURE=${arch} -DGLUT_glut_LIBRARY=${GLUT_glut_LIBRARY}|Libraries of another architecture than the compiler's (${ARCHITECTURE_MACHINE}) found: ${GLUT_glut_LIBRARY} (${this_machine})")
   add_test(NAME packaging.${arch}_builds_reproducibly
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_test.sh ${PROJECT_SOURCE_DIR}
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/reproducible_test.sh ${PROJECT_SOURCE_DIR}
                    ${CMAKE_CURRENT_BINARY_DIR}/reproducible-${arch} "script/cross ${arch}" "build-${arch}/package/*.deb")
   set_tests_properties(packaging.${arch}_builds_reproducibly PROPERTIES LABELS package TIMEOUT 300)
 endforeach()

@@ -1,4 +1,4 @@
-// The cross builds' packages the build hands the tests (tests/cross.cmake):
+// The cross builds' packages the build hands the tests (tests/platforms/cross.cmake):
 // one setting of tests_settings.h, CROSS_PACKAGES, a row per package (";"-separated)
 // of "|"-separated fields, as the build's CMake writes its own tables.
 #pragma once

@@ -1,7 +1,7 @@
 // The web build (script/web) in headless Chromium, as the menu on one more
 // platform: at each size the page's frame is the menu's expected frame, the
 // one the native window shows at that size, and at devicePixelRatio 2 that
-// frame in 2x2 blocks. (tests/web_page.py checks the page's title and that it
+// frame in 2x2 blocks. (tests/platforms/web_page.py checks the page's title and that it
 // stays idle.) The page is loaded from its file, which holds all it runs.
 #include "menu_fixture.h"
 #include "tests_settings.h"

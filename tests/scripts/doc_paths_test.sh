@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tests/doc_paths.sh, the check that the docs name only paths the repository
+# tests/scripts/doc_paths.sh, the check that the docs name only paths the repository
 # holds, on a Markdown file of this test's own: the paths the repository
 # holds pass, whether quoted, quoted with arguments or linked; a missing
 # quoted path and a broken link fail, each named with its line, also where
@@ -22,7 +22,7 @@ MD
 # Links are relative to the file that holds them.
 echo "# The guide" >"$work/guide.md"
 failed=0
-if ! out=$("$source/tests/doc_paths.sh" "$source" "$work/good.md" 2>&1); then
+if ! out=$("$source/tests/scripts/doc_paths.sh" "$source" "$work/good.md" 2>&1); then
   echo "FAIL: the paths the repository holds: $out"
   failed=1
 else
@@ -32,7 +32,7 @@ expected="$work/bad.md:2: names packaging/no-such-icon.svg, which the repository
 $work/bad.md:3: names ${work#"$source"/}/no-such-guide.md, which the repository does not hold
 $work/bad.md:4: names script/no-such-script, which the repository does not hold
 $work/bad.md:4: names ${work#"$source"/}/no-such-other.md, which the repository does not hold"
-if out=$("$source/tests/doc_paths.sh" "$source" "$work/bad.md" 2>&1) || [[ $out != "$expected" ]]; then
+if out=$("$source/tests/scripts/doc_paths.sh" "$source" "$work/bad.md" 2>&1) || [[ $out != "$expected" ]]; then
   echo "FAIL: a missing path and a broken link: expected"
   echo "$expected"
   echo "seen:"

@@ -34,7 +34,7 @@ set_tests_properties(packaging.metainfo_is_valid PROPERTIES LABELS package)
 # A game named with markup and quotes: its listings valid and as written.
 if(DESKTOP_FILE_VALIDATE_EXECUTABLE)
   add_test(NAME packaging.listings_show_a_name_with_markup_as_written
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/identity_markup_test.sh ${PROJECT_SOURCE_DIR}
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/identity_markup_test.sh ${PROJECT_SOURCE_DIR}
                    ${CMAKE_CURRENT_BINARY_DIR}/identity-markup)
   set_tests_properties(packaging.listings_show_a_name_with_markup_as_written PROPERTIES LABELS package TIMEOUT 60)
 endif()
@@ -42,13 +42,13 @@ if(GIT_EXECUTABLE AND DPKG_EXECUTABLE AND DPKG_DEB_EXECUTABLE AND DPKG_QUERY_EXE
    AND DPKG_PARSECHANGELOG_EXECUTABLE AND NOT GAME_SANITIZE)
   set(package_dir ${CMAKE_CURRENT_BINARY_DIR}/reproducible/first/build-package/package)
   add_test(NAME packaging.builds_reproducibly
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_test.sh ${PROJECT_SOURCE_DIR}
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/reproducible_test.sh ${PROJECT_SOURCE_DIR}
                    ${CMAKE_CURRENT_BINARY_DIR}/reproducible script/package "build-package/package/*.deb")
   set_tests_properties(packaging.builds_reproducibly PROPERTIES LABELS package TIMEOUT 300 FIXTURES_SETUP package)
   # The package tests read this machine's package and each cross build's.
   execute_process(COMMAND ${DPKG_EXECUTABLE} --print-architecture OUTPUT_VARIABLE architecture
                   OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  harness_test(NAME package-test LABEL package TIMEOUT 60 SOURCES package_test.cpp PROPERTIES FIXTURES_REQUIRED package
+  harness_test(NAME package-test LABEL package TIMEOUT 60 SOURCES packaging/package_test.cpp PROPERTIES FIXTURES_REQUIRED package
                ROWS ${cross_rows})
   setting(PACKAGE_DIR ${package_dir})
   setting(ARCHITECTURE ${architecture})
@@ -69,16 +69,16 @@ if(GIT_EXECUTABLE AND DPKG_EXECUTABLE AND DPKG_DEB_EXECUTABLE AND DPKG_QUERY_EXE
   # and notes of that version alone.
   set(older_package ${CMAKE_CURRENT_BINARY_DIR}/older-package)
   add_test(NAME packaging.older_package_builds
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/older_version.sh ${PROJECT_SOURCE_DIR} ${older_package} ${older_version} package)
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/older_version.sh ${PROJECT_SOURCE_DIR} ${older_package} ${older_version} package)
   set_tests_properties(packaging.older_package_builds PROPERTIES LABELS package TIMEOUT 120
                                                                 FIXTURES_SETUP older-package)
   add_test(NAME packaging.upgrades_over_the_older_version_with_apt
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/upgrade_test.sh ${GAME_NAME} ${older_package}/clone/build-package/package
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/upgrade_test.sh ${GAME_NAME} ${older_package}/clone/build-package/package
                    ${package_dir})
   set_tests_properties(packaging.upgrades_over_the_older_version_with_apt PROPERTIES
                        LABELS package TIMEOUT 300 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED "package;older-package")
   # Its readers of the formats it checks, on inputs of their own.
-  unit_test(NAME readers-test LABEL unit SOURCES readers_test.cpp)
+  unit_test(NAME readers-test LABEL unit SOURCES packaging/readers_test.cpp)
   target_link_libraries(readers-test PRIVATE menu-screens PkgConfig::GNOME_MENU)
 endif()
 

@@ -10,7 +10,7 @@
 #   from_this_tree_test.sh SOURCE WORK
 set -euo pipefail
 source=$1 work=$2
-check=$source/tests/from_this_tree.sh
+check=$source/tests/scripts/from_this_tree.sh
 rm -rf "$work"
 repo=$work/repository
 mkdir -p "$repo"

@@ -12,7 +12,7 @@ source=$1 work=$2 freeglut=${3:-}
 
 rm -rf "$work"
 clone=$work/clone
-source "$source/tests/clone.sh"
+source "$source/tests/scripts/clone.sh"
 clone_work_tree "$source" "$clone"
 # The forms a developer writes: with "(c)", with the sign, with neither.
 added=$'Copyright (c) 2031 Lunar Works & Zoë Brontë — who made it their game\nCopyright © 2030 Étoile Studio\nCopyright 2029 "Quoted" Games'

@@ -10,7 +10,7 @@ rm -rf "$work"
 mkdir -p "$work/bin"
 lint=$source/script/lint-workflows
 
-source "$source/tests/outcome.sh"
+source "$source/tests/scripts/outcome.sh"
 
 outcome "the project's workflows" pass "no findings" "$lint"
 cat >"$work/faulty.yml" <<'YAML'

@@ -35,7 +35,7 @@ if ! disorderfs --shuffle-dirents=yes --multi-user=no "$work/unshuffled" "$shuff
   cat "$work/disorderfs.log"
   exit 1
 fi
-source "$source/tests/clone.sh"
+source "$source/tests/scripts/clone.sh"
 snapshot=$("$source/script/snapshot")
 echo "reproducible: $("$source/script/snapshot" --describe "$snapshot")"
 clones=("$work/first" "$shuffled/the/second")

@@ -2,8 +2,8 @@
 // Windows binary formats, and the player's readme.
 #pragma once
 
+#include "../packaging/releases.h"
 #include "menu_fixture.h"
-#include "releases.h"
 #include "tests_settings.h"
 
 #include <algorithm>

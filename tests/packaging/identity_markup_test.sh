@@ -8,8 +8,8 @@
 set -euo pipefail
 source=$1 work=$2
 rm -rf "$work"
-source "$source/tests/clone.sh"
-source "$source/tests/outcome.sh"
+source "$source/tests/scripts/clone.sh"
+source "$source/tests/scripts/outcome.sh"
 clone_work_tree "$source" "$work/clone"
 title="Tom & Jerry's <Menu>"
 description='A cat & mouse <chase> "menu"'

@@ -1,6 +1,6 @@
 # The web build, when GAME_WEB_PAGE names the index.html of script/web
 # (script/test names it): its page in headless Chromium, frame by frame
-# against the native expected frames (tests/web_test.cpp). It is not built
+# against the native expected frames (tests/platforms/web_test.cpp). It is not built
 # with the sanitizers, so the sanitizer build leaves it out.
 set(GAME_WEB_PAGE "" CACHE FILEPATH "The web build's page of script/web, played in Chromium by the tests")
 if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
@@ -12,15 +12,15 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
   # The page comes from the tree under test, or its tests fail at once.
   get_filename_component(web_dir ${GAME_WEB_PAGE} DIRECTORY)
   add_test(NAME web.built_from_this_tree
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/from_this_tree.sh ${PROJECT_SOURCE_DIR}
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/from_this_tree.sh ${PROJECT_SOURCE_DIR}
                    ${web_dir}/source-commit "the web build in ${web_dir}" script/web)
   set_tests_properties(web.built_from_this_tree PROPERTIES LABELS web FIXTURES_SETUP web-page)
-  harness_test(NAME web-test LABEL web TIMEOUT 120 SOURCES web_test.cpp PROPERTIES FIXTURES_REQUIRED web-page)
+  harness_test(NAME web-test LABEL web TIMEOUT 120 SOURCES platforms/web_test.cpp PROPERTIES FIXTURES_REQUIRED web-page)
   # The page as a player meets it, through Chromium's DevTools protocol:
   # titled with the game's title, idle after its first frame, and a click
   # below the entries draws nothing.
   add_test(NAME web.page_is_titled_stays_idle_and_answers_no_click
-           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/web_page.py ${PROJECT_SOURCE_DIR}/script/lib.sh
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/platforms/web_page.py ${PROJECT_SOURCE_DIR}/script/lib.sh
                    file://${GAME_WEB_PAGE} "title=${GAME_TITLE}" idle click)
   set_tests_properties(web.page_is_titled_stays_idle_and_answers_no_click PROPERTIES LABELS web TIMEOUT 60
                                                                                     FIXTURES_REQUIRED web-page)
@@ -29,7 +29,7 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
   # freeglut (WEB_FONT), which reads nothing of a builder's that the two
   # vary: the time, the locale, the umask, the CPUs or the order of a folder.
   add_test(NAME packaging.web_builds_reproducibly
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_test.sh ${PROJECT_SOURCE_DIR}
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/reproducible_test.sh ${PROJECT_SOURCE_DIR}
                    ${CMAKE_CURRENT_BINARY_DIR}/reproducible-web "script/web --build" "build-web/package/*.zip")
   set_tests_properties(packaging.web_builds_reproducibly PROPERTIES LABELS package TIMEOUT 300
                        ENVIRONMENT WEB_FONT=${PROJECT_BINARY_DIR}/web/web_font.cpp)

@@ -1,6 +1,6 @@
 # Windows, when GAME_WINDOWS_ZIP names the zip of script/windows
 # (script/test does): its program under Wine in the platforms suite
-# (tests/platforms_wine.cpp), and its resources and header read; when
+# (tests/platforms/platforms_wine.cpp), and its resources and header read; when
 # GAME_WINDOWS_INSTALLER names the installer too, that installer under
 # Wine, and both made again from two clones, byte for byte. The Windows
 # program is not built with the sanitizers, so the sanitizer build leaves it
@@ -37,7 +37,7 @@ if(GAME_WINDOWS_ZIP AND NOT GAME_SANITIZE)
   # The zip and the installer come from the tree under test, or the tests of them fail at once.
   get_filename_component(zip_dir ${GAME_WINDOWS_ZIP} DIRECTORY)
   add_test(NAME windows.built_from_this_tree
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/from_this_tree.sh ${PROJECT_SOURCE_DIR}
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/from_this_tree.sh ${PROJECT_SOURCE_DIR}
                    ${zip_dir}/source-commit "the Windows zip and installer in ${zip_dir}" script/windows)
   set_tests_properties(windows.built_from_this_tree PROPERTIES LABELS platforms FIXTURES_SETUP windows-source)
   add_test(NAME windows.zip_unpacks
@@ -50,13 +50,13 @@ if(GAME_WINDOWS_ZIP AND NOT GAME_SANITIZE)
 
   if(GAME_WINDOWS_INSTALLER)
     # The installer, silently installed and uninstalled, over itself and over an
-    # older version: this tree at a lower version (tests/older_version.sh).
+    # older version: this tree at a lower version (tests/packaging/older_version.sh).
     set(older ${CMAKE_CURRENT_BINARY_DIR}/older-windows)
     add_test(NAME windows.older_installer_builds
-             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/older_version.sh ${PROJECT_SOURCE_DIR} ${older} ${older_version} windows
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/older_version.sh ${PROJECT_SOURCE_DIR} ${older} ${older_version} windows
                      ${windows_freeglut})
     set_tests_properties(windows.older_installer_builds PROPERTIES LABELS installer TIMEOUT 120 FIXTURES_SETUP windows-installers)
-    harness_test(NAME installer-test LABEL installer TIMEOUT 120 SOURCES installer_test.cpp PROPERTIES FIXTURES_REQUIRED windows-installers)
+    harness_test(NAME installer-test LABEL installer TIMEOUT 120 SOURCES platforms/installer_test.cpp PROPERTIES FIXTURES_REQUIRED windows-installers)
     setting(INSTALLER ${GAME_WINDOWS_INSTALLER})
     setting(LNKINFO ${LNKINFO_EXECUTABLE})
     setting(WINDOWS_ICON ${PROJECT_SOURCE_DIR}/packaging/icon.ico)
@@ -68,7 +68,7 @@ if(GAME_WINDOWS_ZIP AND NOT GAME_SANITIZE)
     get_filename_component(zip ${GAME_WINDOWS_ZIP} NAME)
     get_filename_component(installer ${GAME_WINDOWS_INSTALLER} NAME)
     add_test(NAME packaging.windows_builds_reproducibly
-             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_test.sh --reuse build-windows/freeglut
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/reproducible_test.sh --reuse build-windows/freeglut
                      ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/reproducible-windows script/windows
                      build-windows/package/${zip} build-windows/package/${installer})
     set_tests_properties(packaging.windows_builds_reproducibly PROPERTIES LABELS package TIMEOUT 300)

@@ -11,7 +11,7 @@ source=$1 work=$2 version=$3 preset=$4 freeglut=${5:-}
 
 rm -rf "$work"
 clone=$work/clone
-source "$source/tests/clone.sh"
+source "$source/tests/scripts/clone.sh"
 clone_work_tree "$source" "$clone"
 cd "$clone"
 sed -i "s/^set(GAME_VERSION .*)/set(GAME_VERSION $version)/" cmake/Identity.cmake

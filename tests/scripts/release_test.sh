@@ -19,14 +19,14 @@ unset RELEASE_TAG RELEASE_SIGNING_KEY
 
 rm -rf "$work"
 clone=$work/clone
-source "$source/tests/clone.sh"
+source "$source/tests/scripts/clone.sh"
 clone_work_tree "$source" "$clone"
 snapshot=$(git -C "$clone" rev-parse HEAD)
 export GIT_AUTHOR_NAME=test GIT_AUTHOR_EMAIL=test@example.org GIT_COMMITTER_NAME=test GIT_COMMITTER_EMAIL=test@example.org
 cd "$clone"
 version=$(cmake -P cmake/Identity.cmake | sed -n 's/^VERSION=//p')
 
-source "$source/tests/outcome.sh"
+source "$source/tests/scripts/outcome.sh"
 # expect WHAT SEEN CHANGE...: after CHANGE, on the commit as checked out,
 # script/release fails saying SEEN.
 expect() {

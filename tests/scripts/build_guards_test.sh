@@ -14,7 +14,7 @@ source=$1 work=$2
 rm -rf "$work"
 mkdir -p "$work"
 
-source "$source/tests/outcome.sh"
+source "$source/tests/scripts/outcome.sh"
 # A project of its own in WORK/NAME, its CMakeLists.txt these lines.
 project_of() {
   local name=$1
