@@ -13,7 +13,7 @@ Prints a line per check; exits 1 when one fails. Every wait has a deadline.
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "harness"))
 from devtools import Browser  # noqa: E402
 
 COUNT_DRAWS = """
