@@ -4,8 +4,6 @@
 
 #include <sched.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -108,15 +106,7 @@ WebRuns::~WebRuns()
 {
     // Its end of the socket closed, the driver closes Chromium, which removes its profile, and ends.
     close(channel_);
-    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
-    if (pidfd >= 0 && waitReadable(pidfd, Deadline(milliseconds(20000)))) {
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    if (pidfd >= 0) {
-        close(pidfd);
-    }
-    endAndWait(pid_, true);
+    endAndWait(pid_, true, milliseconds(20000));
     fs::remove(log_);
 }
 

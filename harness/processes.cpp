@@ -122,15 +122,18 @@ pid_t spawn(const Spawn& how)
     return pid;
 }
 
-void endAndWait(pid_t& pid, bool wholeGroup)
+void endAndWait(pid_t& pid, bool wholeGroup, milliseconds grace)
 {
     if (pid <= 0) {
         return;
     }
     const pid_t target = wholeGroup ? -pid : pid;
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    ::kill(target, SIGTERM);
-    if (pidfd < 0 || !waitReadable(pidfd, Deadline(milliseconds(2000)))) {
+    const bool endedAlone = grace.count() > 0 && pidfd >= 0 && waitReadable(pidfd, Deadline(grace));
+    if (!endedAlone) {
+        ::kill(target, SIGTERM);
+    }
+    if (!endedAlone && (pidfd < 0 || !waitReadable(pidfd, Deadline(milliseconds(2000))))) {
         ::kill(target, SIGKILL);
     }
     if (pidfd >= 0) {

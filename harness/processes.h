@@ -40,8 +40,9 @@ pid_t spawn(const Spawn& how);
 // Ends a child, or the process group it leads, as a session's end does:
 // SIGTERM, on which an X server removes its lock file and socket, and SIGKILL
 // when the child has not ended within 2 s; waits for it and sets pid to -1.
-// Does nothing for pid <= 0.
-void endAndWait(pid_t& pid, bool wholeGroup = false);
+// With a grace, a child told to end some other way is first given that long
+// to end by itself. Does nothing for pid <= 0.
+void endAndWait(pid_t& pid, bool wholeGroup = false, milliseconds grace = milliseconds(0));
 
 // The same at once, with SIGKILL, as a crash would end it.
 void killAndWait(pid_t& pid, bool wholeGroup = false);

@@ -93,6 +93,11 @@ artifact() {
   echo "$1: $2"
 }
 
+# The web build's zip, as script/web makes it.
+web_zip() {
+  echo "$PWD/build-web/package/$(identity NAME)-$(identity VERSION)-web.zip"
+}
+
 # Sets what a build of the artifacts reads from the builder's machine to the
 # same on every machine: SOURCE_DATE_EPOCH from the commit, for every time
 # stored, and umask 022, for the modes of the files that the build makes
