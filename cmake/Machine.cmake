@@ -1,6 +1,6 @@
-# Which machine a library is for, read from its ELF header, so that a build
-# that found a library of another architecture (a cross build given this
-# machine's freeglut) can say so instead of failing a later check.
+# Which machine a library is for, as readelf reads it from the ELF header, so
+# that a build that found a library of another architecture (a cross build
+# given this machine's freeglut) can say so instead of failing a later check.
 #   elf_machine(OUT FILE)
 #     OUT: its machine as readelf names it ("Advanced Micro Devices X86-64",
 #     "AArch64", ...), or empty when FILE is not an ELF file
@@ -8,36 +8,17 @@
 #     OUT: "FILE (MACHINE)" for each FILE that is for another machine than the
 #     one the compiler builds for, or empty; TARGET: that machine
 
-include(${CMAKE_CURRENT_LIST_DIR}/Rows.cmake)
-
 function(elf_machine out file)
   set(${out} "" PARENT_SCOPE)
-  if(NOT EXISTS "${file}" OR IS_DIRECTORY "${file}")
+  if(NOT CMAKE_READELF OR NOT EXISTS "${file}" OR IS_DIRECTORY "${file}")
     return()
   endif()
-  # e_ident (16 bytes) and e_type (2) come before e_machine.
-  file(READ "${file}" header LIMIT 20 HEX)
-  if(NOT header MATCHES "^7f454c46")
-    return()
+  # readelf's words are translated: read them in the C locale.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${CMAKE_READELF} -hW "${file}"
+                  OUTPUT_VARIABLE header ERROR_QUIET RESULT_VARIABLE status)
+  if(status EQUAL 0 AND header MATCHES "\n *Machine: *([^\n]*[^ \n])")
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
   endif()
-  string(SUBSTRING "${header}" 10 2 byte_order)  # EI_DATA: 01 little-endian, 02 big-endian
-  string(SUBSTRING "${header}" 36 2 first)
-  string(SUBSTRING "${header}" 38 2 second)
-  if(byte_order STREQUAL "01")
-    math(EXPR number "0x${second}${first}")
-  else()
-    math(EXPR number "0x${first}${second}")
-  endif()
-  set(names "2|Sparc" "3|Intel 80386" "8|MIPS R3000" "20|PowerPC" "21|PowerPC64" "22|IBM S/390" "40|ARM"
-            "43|Sparc v9" "62|Advanced Micro Devices X86-64" "183|AArch64" "243|RISC-V" "258|LoongArch")
-  set(name "ELF machine ${number}")
-  foreach(entry ${names})
-    row_fields("${entry}" code machine)
-    if(code EQUAL number)
-      set(name "${machine}")
-    endif()
-  endforeach()
-  set(${out} "${name}" PARENT_SCOPE)
 endfunction()
 
 function(libraries_for_another_machine out target_out)
