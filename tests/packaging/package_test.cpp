@@ -154,12 +154,16 @@ TEST_P(Package, ListingsNameTheMenusEntriesAsTheMenuHasThem)
     const auto comment = desktopEntry.find("\nComment=");
     const std::string metainfo = readFile(root / "usr/share/metainfo" / (componentId + ".metainfo.xml"));
     const auto description = metainfo.find("<description>");
+    // The manual page as man lays it out (with groff), a paragraph a line and no word hyphenated.
+    const fs::path unpackedManualPage = scratch / manualPage.stem();
+    std::ofstream(unpackedManualPage) << runToEnd({GZIP, "-dc", (root / manualPage).string()});
     const std::vector<std::pair<std::string, std::string>> listings = {
         {"usr/share/applications/" + desktopId + " (Comment)",
          comment == std::string::npos
              ? ""
              : desktopEntry.substr(comment + 9, desktopEntry.find('\n', comment + 1) - comment - 9)},
-        {manualPage.string(), manText(runToEnd({GZIP, "-dc", (root / manualPage).string()}))},
+        {manualPage.string(), words(runToEnd({GROFF, "-k", "-man", "-Tutf8", "-P-cbou", "-rLL=10000n", "-rHY=0",
+                                              unpackedManualPage.string()}))},
         {"usr/share/metainfo/" + componentId + ".metainfo.xml (description)",
          description == std::string::npos
              ? ""

@@ -1,6 +1,6 @@
 // Readers of the file formats the package tests check, each with its test in
-// readers_test.cpp: a compose run's report, PNG headers, manual pages (troff),
-// GNOME's applications menu (through gnome-menus); and environment variables
+// readers_test.cpp: a compose run's report, PNG headers, GNOME's
+// applications menu (through gnome-menus); and environment variables
 // set for a scope.
 #pragma once
 
@@ -19,7 +19,6 @@
 #include <map>
 #include <optional>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -85,41 +84,6 @@ inline std::optional<std::pair<int, int>> pngSize(const std::filesystem::path& p
         return value;
     };
     return std::make_pair(bigEndian(16), bigEndian(20));
-}
-
-// A manual page's text, roughly as man shows it: requests that only set the
-// font (.B, .BR, ...) give their words, the alternating ones joined without
-// spaces; other requests give nothing.
-inline std::string manText(const std::string& troff)
-{
-    std::istringstream lines(troff);
-    std::string text;
-    const std::set<std::string> fonts = {"B", "I", "R"};
-    const std::set<std::string> alternating = {"BR", "RB", "BI", "IB", "IR", "RI"};
-    for (std::string line; std::getline(lines, line);) {
-        line = std::regex_replace(line, std::regex(R"(\\-)"), "-");
-        if (line.empty() || line[0] != '.') {
-            text += line + "\n";
-            continue;
-        }
-        const std::string request =
-            line.substr(1, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 1);
-        if (!fonts.count(request) && !alternating.count(request)) {
-            text += "\n";
-            continue;
-        }
-        std::vector<std::string> arguments;
-        const std::regex argument(R"re("([^"]*)"|(\S+))re");
-        const std::string rest = line.size() > request.size() + 1 ? line.substr(request.size() + 2) : "";
-        for (std::sregex_iterator m(rest.begin(), rest.end(), argument), end; m != end; ++m) {
-            arguments.push_back((*m)[1].matched ? (*m)[1].str() : (*m)[2].str());
-        }
-        for (size_t i = 0; i < arguments.size(); ++i) {
-            text += (i == 0 || alternating.count(request) ? "" : " ") + arguments[i];
-        }
-        text += "\n";
-    }
-    return words(text);
 }
 
 // Where GNOME's applications menu, as gnome-menus reads it, files a desktop

@@ -1,5 +1,5 @@
 // The package tests' readers on inputs whose reading is known: a compose
-// report, PNG headers, a manual page, an applications menu of the test's own,
+// report, PNG headers, an applications menu of the test's own,
 // and environment variables set for a scope.
 #include "readers.h"
 
@@ -78,19 +78,6 @@ TEST(PngSize, ReadsTheHeadersWidthAndHeightAndNothingElse)
     EXPECT_EQ(pngSize(scratch.path / "menu.png"), std::make_pair(640, 480));
     EXPECT_EQ(pngSize(scratch.path / "short.png"), std::nullopt);
     EXPECT_EQ(pngSize(scratch.path / "not.png"), std::nullopt);
-}
-
-TEST(ManText, GivesTheWordsAManReaderSees)
-{
-    const std::pair<std::string, std::string> cases[] = {
-        {".TH GAME 6\n.SH NAME\ngame \\- a menu\n", "game - a menu"},
-        {".B game\nshows\n.I three\nentries\n", "game shows three entries"},
-        {".BR game (6)\n", "game(6)"},
-        {".B \"New Game\" Options\n", "New Game Options"},
-    };
-    for (const auto& [troff, text] : cases) {
-        EXPECT_EQ(manText(troff), text) << troff;
-    }
 }
 
 TEST(ScopedVariable, SetsAVariableForItsScopeAndRestoresWhatWasThere)
