@@ -3,9 +3,9 @@
 # Both list their files in name order (CPackInNameOrder.cmake), the
 # installer as it is written, the zip once it is made.
 if(CPACK_GENERATOR STREQUAL "NSIS")
-  set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-win64-setup")
+  set(CPACK_PACKAGE_FILE_NAME "${CPACK_WINDOWS_installer_NAME}")
   set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CPackInNameOrder.cmake)
 else()
-  set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-win64")
+  set(CPACK_PACKAGE_FILE_NAME "${CPACK_WINDOWS_zip_NAME}")
   set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CPackInNameOrder.cmake)
 endif()

@@ -1,6 +1,6 @@
 # Shared by the scripts, sourced from the project's root: quiet steps, the
 # project's version, its tables (the cross builds' architectures, the
-# display servers), and the Debian packages' build.
+# display servers, the artifacts of a release), and the Debian packages' build.
 
 # Runs a command with its output in LOG, shown only when it fails, which ends the script.
 #   quietly LOG COMMAND [ARG...]
@@ -93,9 +93,50 @@ artifact() {
   echo "$1: $2"
 }
 
-# The web build's zip, as script/web makes it.
-web_zip() {
-  echo "$PWD/build-web/package/$(identity NAME)-$(identity VERSION)-web.zip"
+# The artifacts of a release (packaging/artifacts.txt), a line each,
+# "name|command|file|line", their fields filled in for this version and
+# machine, a row naming @ARCH@ once for each architecture; FILE from the
+# project's root.
+artifacts() {
+  local rows arch_rows name version native row arch triplet multiarch qemu machine systems
+  rows=$(table_rows packaging/artifacts.txt "name | made by | file | release notes' line") || return 1
+  arch_rows=$(architectures) || return 1
+  name=$(identity NAME) || return 1
+  version=$(identity VERSION) || return 1
+  native=$(dpkg --print-architecture)
+  while IFS= read -r row; do
+    row=${row//@NAME@/"$name"}
+    row=${row//@VERSION@/"$version"}
+    row=${row//@NATIVE@/"$native"}
+    if [[ $row != *@ARCH@* ]]; then
+      artifact_row "$row"
+      continue
+    fi
+    while IFS='|' read -r arch triplet multiarch qemu machine systems; do
+      local filled=${row//@ARCH@/"$arch"}
+      artifact_row "${filled//@SYSTEMS@/"$systems"}"
+    done <<<"$arch_rows"
+  done <<<"$rows"
+}
+
+# One row of the table with its @FILE@ filled in.
+artifact_row() {
+  local file
+  file=$(cut -d'|' -f3 <<<"$1")
+  echo "${1//@FILE@/"${file##*/}"}"
+}
+
+# The file of the artifact NAME (a row of packaging/artifacts.txt: deb,
+# deb-arm64, web, ...), with the project's root before it, or fails naming the rows.
+#   artifact_path NAME
+artifact_path() {
+  local rows name command file line
+  rows=$(artifacts) || return 1
+  while IFS='|' read -r name command file line; do
+    [[ $name != "$1" ]] || { echo "$PWD/$file"; return 0; }
+  done <<<"$rows"
+  echo "no artifact $1 in packaging/artifacts.txt: its artifacts are $(cut -d'|' -f1 <<<"$rows" | paste -sd' ')" >&2
+  return 1
 }
 
 # Sets what a build of the artifacts reads from the builder's machine to the
@@ -112,24 +153,17 @@ reproducibly() {
 # Builds a Debian package reproducibly with a CMake workflow preset
 # (reproducibly, build paths mapped out by the preset),
 # records the work tree it was built from beside it (script/snapshot), checks
-# it with lintian and prints its path; PACKAGE is then that path.
-#   build_deb PRESET FOLDER ARCHITECTURE
+# it with lintian and prints its path, ARTIFACT's (packaging/artifacts.txt);
+# PACKAGE is then that path.
+#   build_deb PRESET FOLDER ARTIFACT
 build_deb() {
-  local preset=$1 folder=$2 architecture=$3
+  local preset=$1 folder=$2 artifact=$3
   reproducibly
   mkdir -p "$folder"
   echo "$preset: cmake --workflow --preset $preset (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH), log in $folder/$preset.log"
   quietly "$folder/$preset.log" cmake --workflow --preset "$preset"
-  # The package of this version, not one a build of another version left.
-  local name version debs
-  name=$(identity NAME)
-  version=$(identity VERSION)
-  debs=("$PWD/$folder/package/${name}_$version"-*_"$architecture".deb)
-  if [[ ${#debs[@]} -ne 1 || ! -f ${debs[0]} ]]; then
-    echo "$preset: expected one ${name}_$version-*_$architecture.deb in $folder/package/, found: ${debs[*]}" >&2
-    exit 1
-  fi
-  PACKAGE=${debs[0]}
+  PACKAGE=$(artifact_path "$artifact") || exit 1
+  artifact "$preset" "$PACKAGE" >/dev/null
   script/snapshot >"$folder/package/source-commit"
   echo "$preset: lintian"
   lint_deb "$PACKAGE" || exit 1

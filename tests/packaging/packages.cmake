@@ -40,10 +40,15 @@ if(DESKTOP_FILE_VALIDATE_EXECUTABLE)
 endif()
 if(GIT_EXECUTABLE AND DPKG_EXECUTABLE AND DPKG_DEB_EXECUTABLE AND DPKG_QUERY_EXECUTABLE AND CMAKE_READELF
    AND DPKG_PARSECHANGELOG_EXECUTABLE AND NOT GAME_SANITIZE)
-  set(package_dir ${CMAKE_CURRENT_BINARY_DIR}/reproducible/first/build-package/package)
+  # The package's folder, in the clones of the tests that build it.
+  include(Artifacts)
+  artifact_file(deb deb)
+  get_filename_component(deb_dir ${deb} DIRECTORY)
+  get_filename_component(deb_build_dir ${deb_dir} DIRECTORY)
+  set(package_dir ${CMAKE_CURRENT_BINARY_DIR}/reproducible/first/${deb_dir})
   add_test(NAME packaging.builds_reproducibly
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/reproducible_test.sh ${PROJECT_SOURCE_DIR}
-                   ${CMAKE_CURRENT_BINARY_DIR}/reproducible script/package "build-package/package/*.deb")
+                   ${CMAKE_CURRENT_BINARY_DIR}/reproducible script/package deb)
   set_tests_properties(packaging.builds_reproducibly PROPERTIES LABELS package TIMEOUT 300 FIXTURES_SETUP package)
   # The package tests read this machine's package and each cross build's.
   execute_process(COMMAND ${DPKG_EXECUTABLE} --print-architecture OUTPUT_VARIABLE architecture
@@ -53,7 +58,7 @@ if(GIT_EXECUTABLE AND DPKG_EXECUTABLE AND DPKG_DEB_EXECUTABLE AND DPKG_QUERY_EXE
   setting(PACKAGE_DIR ${package_dir})
   setting(ARCHITECTURE ${architecture})
   setting(MULTIARCH ${CMAKE_LIBRARY_ARCHITECTURE})
-  setting(PACKAGE_LOG ${CMAKE_CURRENT_BINARY_DIR}/reproducible/first/build-package/package.log)
+  setting(PACKAGE_LOG ${CMAKE_CURRENT_BINARY_DIR}/reproducible/first/${deb_build_dir}/package.log)
   setting(PACKAGE_SUMMARY ${CPACK_PACKAGE_DESCRIPTION_SUMMARY})
   setting(PACKAGE_DESCRIPTION_FILE ${GAME_DESCRIPTION_FILE})
   setting(DPKG_QUERY ${DPKG_QUERY_EXECUTABLE})
@@ -74,7 +79,7 @@ if(GIT_EXECUTABLE AND DPKG_EXECUTABLE AND DPKG_DEB_EXECUTABLE AND DPKG_QUERY_EXE
   set_tests_properties(packaging.older_package_builds PROPERTIES LABELS package TIMEOUT 120
                                                                 FIXTURES_SETUP older-package)
   add_test(NAME packaging.upgrades_over_the_older_version_with_apt
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/upgrade_test.sh ${GAME_NAME} ${older_package}/clone/build-package/package
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/upgrade_test.sh ${GAME_NAME} ${older_package}/clone/${deb_dir}
                    ${package_dir})
   set_tests_properties(packaging.upgrades_over_the_older_version_with_apt PROPERTIES
                        LABELS package TIMEOUT 300 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED "package;older-package")

@@ -2,13 +2,14 @@
 # Builds with SCRIPT (such as script/package) in two clones of the source's
 # work tree as it stands (script/snapshot: its commit, uncommitted changes
 # included), side by side, by two builders as unlike as Reproducible
-# Builds' reprotest makes them, and fails unless each ARTIFACT (a path in the
-# clone, globs allowed) is the same bytes in both; diffoscope then shows what
+# Builds' reprotest makes them, and fails unless each ARTIFACT is the same
+# bytes in both; diffoscope then shows what
 # differs. The second builder differs in every way the bytes must not depend
 # on: another build path, umask, time zone, locale, home and CPU count, and a
-# file system that lists each folder in a shuffled order (disorderfs).
-# SCRIPT may carry arguments, as one word ("script/cross armhf"). The first
-# clone is kept, for the tests of its artifacts. --reuse FOLDER copies the
+# file system that lists each folder in a shuffled order (disorderfs). Each
+# ARTIFACT is a name of packaging/artifacts.txt (deb, windows-zip, ...), its
+# file the clone's. SCRIPT may carry arguments, as one word ("script/cross
+# armhf"). The first clone is kept, for the tests of its artifacts. --reuse FOLDER copies the
 # source's FOLDER into each clone first, for what the script would otherwise
 # make again (a library's build).
 #   reproducible_test.sh [--reuse FOLDER]... SOURCE WORK SCRIPT ARTIFACT...
@@ -74,20 +75,21 @@ for i in 0 1; do
     exit 1
   fi
 done
-# Each artifact as the clone's build made it: a fresh clone holds no other.
+# Each artifact's file, as the clone's table names it.
 for artifact in "$@"; do
-  # shellcheck disable=SC2206 # the artifact may be a glob, which the clone's path is not
-  first=("${clones[0]}"/$artifact)
-  # shellcheck disable=SC2206 # the same
-  second=("${clones[1]}"/$artifact)
-  if [[ ${#first[@]} -ne 1 || ! -f ${first[0]} || ${#second[@]} -ne 1 || ! -f ${second[0]} ]]; then
-    echo "reproducible: $script did not make exactly one $artifact in each clone"
+  files=()
+  for clone in "${clones[@]}"; do
+    file=$(cd "$clone" && source script/lib.sh && artifact_path "$artifact")
+    if [[ ! -f $file ]]; then
+      echo "reproducible: $script did not make $file, the artifact $artifact"
+      exit 1
+    fi
+    files+=("$file")
+  done
+  if ! cmp -s "${files[0]}" "${files[1]}"; then
+    echo "reproducible: the two $(basename "${files[0]}") differ"
+    diffoscope --text - "${files[0]}" "${files[1]}" || true
     exit 1
   fi
-  if ! cmp -s "${first[0]}" "${second[0]}"; then
-    echo "reproducible: the two $(basename "${first[0]}") differ"
-    diffoscope --text - "${first[0]}" "${second[0]}" || true
-    exit 1
-  fi
-  echo "reproducible: both $(basename "${first[0]}") $(sha256sum "${first[0]}" | cut -d' ' -f1)"
+  echo "reproducible: both $(basename "${files[0]}") $(sha256sum "${files[0]}" | cut -d' ' -f1)"
 done

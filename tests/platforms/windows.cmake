@@ -60,17 +60,18 @@ if(GAME_WINDOWS_ZIP AND NOT GAME_SANITIZE)
     setting(INSTALLER ${GAME_WINDOWS_INSTALLER})
     setting(LNKINFO ${LNKINFO_EXECUTABLE})
     setting(WINDOWS_ICON ${PROJECT_SOURCE_DIR}/packaging/icon.ico)
-    setting(OLDER_PACKAGE_DIR ${older}/clone/build-windows/package)
+    include(Artifacts)
+    artifact_file(installer windows-installer)
+    get_filename_component(installer_dir ${installer} DIRECTORY)
+    setting(OLDER_PACKAGE_DIR ${older}/clone/${installer_dir})
     setting(OLDER_VERSION ${older_version})
 
     # The zip and the installer as script/windows makes them, from two clones of
     # the commit at two paths, byte for byte; with the static freeglut it built.
-    get_filename_component(zip ${GAME_WINDOWS_ZIP} NAME)
-    get_filename_component(installer ${GAME_WINDOWS_INSTALLER} NAME)
     add_test(NAME packaging.windows_builds_reproducibly
              COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/reproducible_test.sh --reuse build-windows/freeglut
                      ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/reproducible-windows script/windows
-                     build-windows/package/${zip} build-windows/package/${installer})
+                     windows-zip windows-installer)
     set_tests_properties(packaging.windows_builds_reproducibly PROPERTIES LABELS package TIMEOUT 300)
   endif()
   foreach(tool WINE64 WINESERVER MINGW_OBJDUMP WRESTOOL)

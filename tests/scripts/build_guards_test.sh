@@ -4,10 +4,11 @@
 # too many fields, setting (cmake/Settings.cmake) on one setting given
 # two values, each in a small project configured in WORK; script/lib.sh's
 # artifact on a step whose artifact is missing, and quietly on a failing step;
-# and the readers of the tables, cmake/architectures.txt and
-# harness/display_servers.txt, in CMake and in script/lib.sh, on a row
-# without its fields, a name without a row, and a display server's programs
-# without a package each or with no tier.
+# and the readers of the tables, cmake/architectures.txt,
+# harness/display_servers.txt and packaging/artifacts.txt, in CMake and in
+# script/lib.sh, on a row without its fields, a name without a row, a
+# display server's programs without a package each or with no tier, and an
+# artifact for each architecture.
 #   build_guards_test.sh SOURCE WORK
 set -euo pipefail
 source=$1 work=$2
@@ -81,14 +82,17 @@ outcome "quietly on a failing step shows its log and stops" fail "the step's wor
   { echo "FAIL: artifact let the script go on"; failed=1; }
 
 # The tables' readers, each beside tables of its own in a copy of their
-# folders: an architecture's row and a display server's.
+# folders: an architecture's row, a display server's and the artifacts', with
+# the identity's names.
 tables() {
-  mkdir -p "$work/$1/cmake" "$work/$1/script" "$work/$1/harness"
-  cp "$source/cmake/Architectures.cmake" "$source/cmake/DisplayServers.cmake" "$source/cmake/Rows.cmake" "$work/$1/cmake/"
+  mkdir -p "$work/$1/cmake" "$work/$1/script" "$work/$1/harness" "$work/$1/packaging"
+  cp "$source/cmake/Architectures.cmake" "$source/cmake/DisplayServers.cmake" "$source/cmake/Rows.cmake" \
+    "$source/cmake/Artifacts.cmake" "$source/cmake/Identity.cmake" "$work/$1/cmake/"
   cp "$source/script/lib.sh" "$work/$1/script/"
   printf '# a comment\n\n%s\n' "$2" >"$work/$1/cmake/architectures.txt"
   printf '# a comment\n\n%s\n' "$3" >"$work/$1/harness/display_servers.txt"
-  printf 'cmake_minimum_required(VERSION 3.25)\nproject(guard LANGUAGES NONE)\nlist(APPEND CMAKE_MODULE_PATH \"%s\")\n%s\n' \
+  printf '# a comment\n\n%s\n' "${5:-$artifacts}" >"$work/$1/packaging/artifacts.txt"
+  printf 'cmake_minimum_required(VERSION 3.25)\nproject(guard LANGUAGES NONE)\nlist(APPEND CMAKE_MODULE_PATH \"%s\")\ninclude(Identity)\n%s\n' \
     "$work/$1/cmake" "$4" >"$work/$1/CMakeLists.txt"
 }
 # shellcheck disable=SC2317 # called through outcome's "$@"
@@ -97,6 +101,10 @@ in_table() { bash -c "set -euo pipefail; source '$work/$1/script/lib.sh'; $2"; }
 row="x86 | i686-linux-gnu | i386-linux-gnu | qemu-i386-static | Intel 80386 | PCs, 32-bit"
 server="nested | Xnested | Xnest Xephyr | xnest xserver-xephyr | test
 plain | Xplain | Xplain | xserver-plain | run"
+artifacts="zip | script/zip | out/@NAME@-@VERSION@.zip | Anywhere: \`@FILE@\`.
+deb-@ARCH@ | script/cross @ARCH@ | out-@ARCH@/@NAME@_@VERSION@_@ARCH@.deb | @SYSTEMS@ & more: \`@FILE@\`."
+name=$(cmake -P "$source/cmake/Identity.cmake" | sed -n 's/^NAME=//p')
+version=$(cmake -P "$source/cmake/Identity.cmake" | sed -n 's/^VERSION=//p')
 # shellcheck disable=SC2016 # CMake's ${...}, for CMake to expand
 read_servers='include(DisplayServers)
 display_servers(rows ${CMAKE_SOURCE_DIR}/harness/display_servers.txt)
@@ -134,6 +142,33 @@ cross_architectures(names)'
     "cmake/architectures.txt:3: a row of 6 fields (name | triplet | multiarch | qemu | ELF machine | systems), not \"$line\"" \
     in_table short 'architectures; echo still running'
 done
+# The artifacts: a row each, one for each architecture where it names @ARCH@.
+# shellcheck disable=SC2016 # CMake's ${...}, for CMake to expand
+tables artifacts "$row" "$server" 'include(Artifacts)
+artifact_file(zip zip)
+artifact_file(deb deb-x86)
+message(STATUS "${zip} ${deb}")'
+outcome "Artifacts.cmake on its rows" pass "out/$name-$version.zip out-x86/${name}_${version}_x86.deb" \
+  configure artifacts
+tables no_artifact "$row" "$server" 'include(Artifacts)
+artifact_file(none deb-vax)'
+outcome "Artifacts.cmake on a name without a row" fail \
+  "No artifact deb-vax in $work/no_artifact/packaging/artifacts.txt: its artifacts are zip deb-x86." configure no_artifact
+outcome "lib.sh's artifacts on its rows" pass \
+  "zip|script/zip|out/$name-$version.zip|Anywhere: \`$name-$version.zip\`. deb-x86|script/cross x86|out-x86/${name}_${version}_x86.deb|PCs, 32-bit & more: \`${name}_${version}_x86.deb\`." \
+  in_table artifacts artifacts
+outcome "lib.sh's artifact_path on a name without a row" fail \
+  "no artifact deb-vax in packaging/artifacts.txt: its artifacts are zip deb-x86" \
+  in_table artifacts 'artifact_path deb-vax; echo still running'
+line="zip | script/zip | out/@NAME@.zip"
+tables short "$row" "$server" 'include(Artifacts)
+artifact_file(zip zip)' "$line"
+outcome "Artifacts.cmake on a row with a field too few" fail \
+  "$work/short/packaging/artifacts.txt:3: a row of 4 fields (name | made by | file | release notes' line), not \"$line\"" \
+  configure short
+outcome "lib.sh's artifacts on a row with a field too few" fail \
+  "packaging/artifacts.txt:3: a row of 4 fields (name | made by | file | release notes' line), not \"$line\"" \
+  in_table short 'artifacts; echo still running'
 # A display server's faults: the table's shape, read by both, and what only CMake checks.
 fields="name | class | programs | Debian packages | tier"
 line="nested | Xnested | Xnest | xnest"

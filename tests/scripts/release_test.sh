@@ -114,6 +114,11 @@ outcome "the folder after the failed build" pass "" diff -r "$before" "dist/$nam
 # zip whose readme lacks them, a web zip whose page is in a folder, notes of
 # another release, a file that is no
 # artifact, the other artifacts missing.
+source script/lib.sh
+deb=$(basename "$(artifact_path deb)")
+zip=$(basename "$(artifact_path windows-zip)")
+installer=$(basename "$(artifact_path windows-installer)")
+web=$(basename "$(artifact_path web)")
 native=$(dpkg --print-architecture)
 faulty=$work/faulty
 mkdir -p "$faulty/deb/DEBIAN" "$faulty/deb/usr/share/doc/$name" "$faulty/zip/$name" "$faulty/release"
@@ -122,26 +127,26 @@ printf 'Package: %s\nVersion: 0.0.1-1\nArchitecture: %s\nMaintainer: A <a@exampl
 echo "Copyright: 2026 Someone else" >"$faulty/deb/usr/share/doc/$name/copyright"
 printf '%s (0.0.1-1) unstable; urgency=medium\n\n  * A fixture.\n\n -- A <a@example.org>  Thu, 01 Jan 2026 00:00:00 +0000\n' \
   "$name" | gzip -9n >"$faulty/deb/usr/share/doc/$name/changelog.Debian.gz"
-dpkg-deb --root-owner-group -b "$faulty/deb" "$faulty/release/${name}_$version-1_$native.deb" >/dev/null
+dpkg-deb --root-owner-group -b "$faulty/deb" "$faulty/release/$deb" >/dev/null
 echo "Another readme" >"$faulty/zip/$name/README.txt"
-(cd "$faulty/zip" && cmake -E tar cf "$faulty/release/$name-$version-win64.zip" --format=zip "$name")
+(cd "$faulty/zip" && cmake -E tar cf "$faulty/release/$zip" --format=zip "$name")
 echo "# Another game 0.0.1" >"$faulty/release/RELEASE-NOTES.md"
 mkdir -p "$faulty/web/$name"
 echo "<!doctype html>" >"$faulty/web/$name/index.html"
-(cd "$faulty/web" && cmake -E tar cf "$faulty/release/$name-$version-web.zip" --format=zip "$name")
+(cd "$faulty/web" && cmake -E tar cf "$faulty/release/$web" --format=zip "$name")
 echo "stray" >"$faulty/release/notes.txt"
 # Named relative to where it is run from, as script/release names its folder.
 said=$(cd "$faulty" && "$clone/script/check-release" release 2>&1) && status=0 || status=$?
 license_line=$(grep -m1 '^Copyright ' LICENSE)
 title=$(cmake -P cmake/Identity.cmake | sed -n 's/^TITLE=//p')
-for fault in "${name}_$version-1_$native.deb fails lintian" \
-  "${name}_$version-1_$native.deb's copyright file lacks the line \"${license_line#Copyright (c) }\"" \
-  "${name}_$version-1_$native.deb's changelog begins with 0.0.1-1, not $version-1" \
-  "$name-$version-win64.zip's README.txt lacks the line \"$license_line\"" \
-  "$name-$version-win64.zip's README.txt lacks the line \"What is new in $version\"" \
+for fault in "$deb fails lintian" \
+  "$deb's copyright file lacks the line \"${license_line#Copyright (c) }\"" \
+  "$deb's changelog begins with 0.0.1-1, not $version-1" \
+  "$zip's README.txt lacks the line \"$license_line\"" \
+  "$zip's README.txt lacks the line \"What is new in $version\"" \
   "RELEASE-NOTES.md begins \"# Another game 0.0.1\", not \"# $title $version\"" \
-  "$name-$version-web.zip holds no index.html at its root" \
-  "notes.txt is no artifact of $name $version" "$name-$version-win64-setup.exe is missing" \
+  "$web holds no index.html at its root" \
+  "notes.txt is no artifact of $name $version" "$installer is missing" \
   "$name-$version.tar.gz is missing"; do
   if [[ $status -eq 0 || $said != *"$fault"* ]]; then
     echo "FAIL: the release's check of its folder: expected it to fail saying \"$fault\"; exited $status saying:"
@@ -153,7 +158,6 @@ for fault in "${name}_$version-1_$native.deb fails lintian" \
 done
 
 # The checksums and the signature.
-source script/lib.sh
 folder=$work/release
 mkdir -p "$folder"
 echo "a package" >"$folder/a_1.0-1_amd64.deb"
