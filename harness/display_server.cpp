@@ -10,20 +10,51 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 
 namespace harness {
 
-pid_t startXServer(std::vector<std::string> command, std::string& display)
+DisplayRange displayRange()
+{
+    const char* const given = std::getenv("HARNESS_DISPLAYS");
+    if (given == nullptr || *given == '\0') {
+        return {100, 999};
+    }
+    DisplayRange range{};
+    char rest = 0;
+    if (std::sscanf(given, "%d-%d%c", &range.first, &range.last, &rest) != 2 || range.first < 1 ||
+        range.last < range.first || range.last > 32767) {
+        throw std::invalid_argument("HARNESS_DISPLAYS is \"" + std::string(given) +
+                                    "\": give the X display numbers the harness may take as FIRST-LAST, "
+                                    "from 1 to 32767 (such as 100-199)");
+    }
+    return range;
+}
+
+namespace {
+
+// Whether a server holds display N, or one that ended left its files.
+bool taken(int n)
+{
+    const std::string number = std::to_string(n);
+    return access(("/tmp/.X" + number + "-lock").c_str(), F_OK) == 0 ||
+           access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) == 0;
+}
+
+// Starts the server on display N; the pid once it reports it is ready,
+// or -1 when it ended first (another server took N meanwhile).
+pid_t startOn(std::vector<std::string> command, int n)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
     }
     const std::string server = command.at(0);
-    command.insert(command.begin() + 1, {"-displayfd", std::to_string(fds[1])});
+    command.insert(command.begin() + 1, {":" + std::to_string(n), "-displayfd", std::to_string(fds[1])});
     Spawn how;
     how.argv = command;
     how.inheritFd = fds[1];
@@ -32,16 +63,55 @@ pid_t startXServer(std::vector<std::string> command, std::string& display)
     std::string number;
     const Deadline deadline(milliseconds(10000));
     char c = 0;
-    while (waitReadable(fds[0], deadline) && read(fds[0], &c, 1) == 1 && c != '\n') {
+    bool ended = false;
+    while (waitReadable(fds[0], deadline)) {
+        if (read(fds[0], &c, 1) != 1) {
+            ended = true;
+            break;
+        }
+        if (c == '\n') {
+            break;
+        }
         number += c;
     }
     close(fds[0]);
-    if (number.empty() || c != '\n') {
-        killAndWait(pid);
-        throw std::runtime_error(server + " did not report a display within 10 s");
+    if (c == '\n' && number == std::to_string(n)) {
+        return pid;
     }
-    display = ":" + number;
-    return pid;
+    killAndWait(pid);
+    if (ended) {
+        return -1;
+    }
+    throw std::runtime_error(server + " did not report display :" + std::to_string(n) + " ready within 10 s");
+}
+
+}  // namespace
+
+pid_t startXServer(std::vector<std::string> command, std::string& display)
+{
+    const DisplayRange range = displayRange();
+    const int count = range.last - range.first + 1;
+    // Side-by-side tests start apart in the range, so that few try one number.
+    const int offset = static_cast<int>(getpid() % count);
+    int ended = 0;
+    for (int i = 0; i < count; ++i) {
+        const int n = range.first + (offset + i) % count;
+        if (taken(n)) {
+            continue;
+        }
+        const pid_t pid = startOn(command, n);
+        if (pid > 0) {
+            display = ":" + std::to_string(n);
+            return pid;
+        }
+        // A server that ends at once on numbers no other holds cannot start at all.
+        if (++ended == 5) {
+            throw std::runtime_error(command.at(0) +
+                                     " ended at once on 5 free display numbers, the last :" + std::to_string(n));
+        }
+    }
+    throw std::runtime_error("no free X display number in " + std::to_string(range.first) + "-" +
+                             std::to_string(range.last) + " (HARNESS_DISPLAYS) for " + command.at(0));
 }
 
 XServerProcess::XServerProcess(std::vector<std::string> command)

@@ -66,10 +66,21 @@ private:
     std::string display_;
 };
 
-// Starts an X server that writes its display number to a descriptor when it
-// is ready (-displayfd, which Xvfb and Xtigervnc take), so that any number can
-// run side by side; sets display to ":N". Throws, naming the server, when no
-// number comes within 10 s.
+// The X display numbers the harness's servers take: FIRST-LAST from
+// HARNESS_DISPLAYS, or 100 to 999, clear of a desktop's :0 and of the
+// numbers a login manager or ssh hands out (from :10), so that two suites,
+// or a suite and a desktop, never meet. Throws on a value it cannot read.
+struct DisplayRange {
+    int first;
+    int last;
+};
+DisplayRange displayRange();
+
+// Starts an X server on a free number of the range that writes its display
+// number to a descriptor when it is ready (-displayfd, which Xvfb and
+// Xtigervnc take), trying the next number when another server takes one
+// first; sets display to ":N". Throws, naming the server, when it does not
+// get ready within 10 s, or when the range has no free number.
 pid_t startXServer(std::vector<std::string> command, std::string& display);
 
 }  // namespace harness

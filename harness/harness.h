@@ -6,6 +6,7 @@
 //   deadline.h        deadlines for every wait
 //   images.h          frames, comparing them, PNGs and the output folder
 //   processes.h       starting children, the program under test as a Process
+//   scoped_variable.h an environment variable set for a scope
 //   display_server.h  the X server a test runs on, each a class of its own
 //                     and a row of display_servers.txt (display_servers.h)
 //   desktop.h         the desktop around a window: finding it, Damage, input,
@@ -21,3 +22,4 @@
 #include "font_reference.h"
 #include "images.h"
 #include "processes.h"
+#include "scoped_variable.h"

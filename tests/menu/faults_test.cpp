@@ -11,11 +11,11 @@ namespace {
 
 using namespace menu;
 
-// How long the floor takes to end when its own Xvfb is killed (floorsEnd).
+// How long the floor takes to end when its own X server is killed (floorsEnd).
 std::string floorsEndOnItsLostServer()
 {
-    Xvfb lost;
-    return floorsEnd(lost, true);
+    const auto lost = chosenDisplayServer().start();
+    return floorsEnd(*lost, true);
 }
 
 TEST_F(Menu, EndsPromptlyWhenTheXServerGoesAway)

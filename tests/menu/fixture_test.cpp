@@ -245,8 +245,8 @@ TEST_F(Menu, AProgramThatEndsLeavingItsWindowBehindFailsTheClose)
 // machine, now.
 TEST_F(Menu, AMissedTimeLimitIsToldBesideTheFloorsTime)
 {
-    Xvfb lost;
-    for (const std::string& told : {floorsClose(), floorsEnd(lost, true)}) {
+    const auto lost = chosenDisplayServer().start();
+    for (const std::string& told : {floorsClose(), floorsEnd(*lost, true)}) {
         const std::string took = " just after, took ";
         const auto at = told.find(took);
         ASSERT_NE(at, std::string::npos) << told;

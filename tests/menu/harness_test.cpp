@@ -1,13 +1,20 @@
 // The harness's own checks, checked: a frame comparison sees a difference of
 // one pixel anywhere and in any colour channel, and a frame of another size;
 // each wait that gives up at its timeout says so instead of reporting success;
-// a display server ended by its owner leaves nothing of itself behind.
+// a display server ended by its owner leaves nothing of itself behind, takes
+// its number from the caller's range, and is the row the caller chose.
 #include "menu_fixture.h"
 
 #include <X11/Xatom.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -181,30 +188,33 @@ bool leftBehind(const std::filesystem::path& file)
     return pid <= 0 || ::kill(pid, 0) != 0;
 }
 
-// Ended as a session's end ends it, each server removes its display's socket
+// The display servers' checks, a case each row (DisplayServers/Row.*/vnc
+// runs one).
+class Row : public ::testing::TestWithParam<DisplayServerRow> {};
+
+// Ended as a session's end ends it, the server removes its display's socket
 // and lock file, so that test runs leave no trail of them in /tmp.
-TEST(DisplayServers, LeaveNoLockFileOrSocketOnceEnded)
+TEST_P(Row, LeavesNoLockFileOrSocketOnceEnded)
 {
-    for (const DisplayServerRow& s : displayServers()) {
-        std::unique_ptr<DisplayServer> server = s.start();
-        const std::string number = server->display().substr(1);
-        // A first client, on which weston starts its Xwayland.
-        Display* const client = XOpenDisplay(server->display().c_str());
-        ASSERT_NE(client, nullptr) << s.name << ": no connection to " << server->display();
-        XCloseDisplay(client);
-        const std::filesystem::path files[] = {"/tmp/.X11-unix/X" + number, "/tmp/.X" + number + "-lock"};
-        ASSERT_TRUE(std::filesystem::exists(files[0]))
-            << s.name << " on " << server->display() << " made no " << files[0];
-        server.reset();
-        for (const auto& file : files) {
-            EXPECT_FALSE(leftBehind(file)) << s.name << " left " << file << " behind";
-        }
+    const DisplayServerRow& s = GetParam();
+    std::unique_ptr<DisplayServer> server = s.start();
+    const std::string number = server->display().substr(1);
+    // A first client, on which weston starts its Xwayland.
+    Display* const client = XOpenDisplay(server->display().c_str());
+    ASSERT_NE(client, nullptr) << s.name << ": no connection to " << server->display();
+    XCloseDisplay(client);
+    const std::filesystem::path files[] = {"/tmp/.X11-unix/X" + number, "/tmp/.X" + number + "-lock"};
+    ASSERT_TRUE(std::filesystem::exists(files[0])) << s.name << " on " << server->display() << " made no " << files[0];
+    server.reset();
+    for (const auto& file : files) {
+        EXPECT_FALSE(leftBehind(file)) << s.name << " left " << file << " behind";
     }
 }
 
-// Each server's proof of which X server it is holds for its own look and for
-// no other server's, so that a row cannot pass on the wrong server.
-TEST(DisplayServers, EachProvesItsOwnXServerAndNoOther)
+// The server's proof of which X server it is holds for its own look and for
+// no other server's, and no other's holds for its look, so that a row cannot
+// pass on the wrong server.
+TEST_P(Row, ProvesItsOwnXServerAndNoOther)
 {
     std::vector<std::unique_ptr<DisplayServer>> servers;
     std::vector<XServerLook> looks;
@@ -215,12 +225,98 @@ TEST(DisplayServers, EachProvesItsOwnXServerAndNoOther)
         looks.push_back(lookOf(client));
         XCloseDisplay(client);
     }
-    for (size_t proof = 0; proof < servers.size(); ++proof) {
-        for (size_t seen = 0; seen < looks.size(); ++seen) {
-            EXPECT_EQ(servers[proof]->shows(looks[seen]), proof == seen)
-                << displayServers()[proof].name << "'s proof (" << servers[proof]->xServer() << ") on "
-                << displayServers()[seen].name << "'s server, " << describe(looks[seen]);
+    const auto& rows = displayServers();
+    const size_t own = static_cast<size_t>(
+        std::find_if(rows.begin(), rows.end(), [](const DisplayServerRow& r) { return r.name == GetParam().name; }) -
+        rows.begin());
+    for (size_t other = 0; other < servers.size(); ++other) {
+        EXPECT_EQ(servers[own]->shows(looks[other]), own == other)
+            << rows[own].name << "'s proof (" << servers[own]->xServer() << ") on " << rows[other].name << "'s server, "
+            << describe(looks[other]);
+        EXPECT_EQ(servers[other]->shows(looks[own]), own == other)
+            << rows[other].name << "'s proof (" << servers[other]->xServer() << ") on " << rows[own].name
+            << "'s server, " << describe(looks[own]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayServers, Row, ::testing::ValuesIn(displayServers()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(ScopedVariable, SetsAVariableForItsScopeAndRestoresWhatWasThere)
+{
+    setenv("HARNESS_TEST_SET", "before", 1);
+    unsetenv("HARNESS_TEST_UNSET");
+    {
+        const ScopedVariable set("HARNESS_TEST_SET", "during");
+        const ScopedVariable unset("HARNESS_TEST_UNSET", "during");
+        EXPECT_STREQ(std::getenv("HARNESS_TEST_SET"), "during");
+        EXPECT_STREQ(std::getenv("HARNESS_TEST_UNSET"), "during");
+    }
+    EXPECT_STREQ(std::getenv("HARNESS_TEST_SET"), "before");
+    EXPECT_EQ(std::getenv("HARNESS_TEST_UNSET"), nullptr);
+    unsetenv("HARNESS_TEST_SET");
+}
+
+// The servers take their numbers from the range the caller gives, one after
+// another on it, and say so when it has no number left; a range they cannot
+// read is refused, naming it.
+TEST(DisplayRange, ServersTakeTheirNumbersFromTheCallersRange)
+{
+    // A range of two numbers no default server takes, so that no other test meets these.
+    const int first = 1000 + static_cast<int>(getpid() % 30000);
+    const std::string range = std::to_string(first) + "-" + std::to_string(first + 1);
+    const ScopedVariable given("HARNESS_DISPLAYS", range);
+    const DisplayServerRow& row = chosenDisplayServer();
+    std::vector<std::unique_ptr<DisplayServer>> servers;
+    std::set<std::string> displays;
+    for (int i = 0; i < 2; ++i) {
+        servers.push_back(row.start());
+        displays.insert(servers.back()->display());
+    }
+    EXPECT_EQ(displays, (std::set<std::string>{":" + std::to_string(first), ":" + std::to_string(first + 1)}));
+    try {
+        row.start();
+        ADD_FAILURE() << row.name << " started a third server in " << range;
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("no free X display number in " + range + " (HARNESS_DISPLAYS)"),
+                  std::string::npos)
+            << e.what();
+    }
+    for (const char* unreadable : {"100", "200-100", "0-10", "1-40000", "100-199x", "a-b"}) {
+        const ScopedVariable bad("HARNESS_DISPLAYS", unreadable);
+        try {
+            displayRange();
+            ADD_FAILURE() << "HARNESS_DISPLAYS=" << unreadable << " was read";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("HARNESS_DISPLAYS is \"" + std::string(unreadable) + "\""),
+                      std::string::npos)
+                << e.what();
         }
+    }
+}
+
+// The suites run on the row HARNESS_DISPLAY_SERVER names, and refuse a name
+// without a row, naming the rows.
+TEST(ChosenDisplayServer, IsTheRowNamedOrTheFirst)
+{
+    for (const DisplayServerRow& row : displayServers()) {
+        const ScopedVariable given("HARNESS_DISPLAY_SERVER", row.name.c_str());
+        EXPECT_EQ(chosenDisplayServer().name, row.name);
+    }
+    {
+        const ScopedVariable given("HARNESS_DISPLAY_SERVER", "");
+        EXPECT_EQ(chosenDisplayServer().name, displayServers().front().name);
+    }
+    const ScopedVariable given("HARNESS_DISPLAY_SERVER", "no-such-server");
+    try {
+        chosenDisplayServer();
+        ADD_FAILURE() << "a row was chosen for no-such-server";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("no display server named \"no-such-server\" in "
+                                             "harness/display_servers.txt; its rows: " +
+                                             displayServers().front().name),
+                  std::string::npos)
+            << e.what();
     }
 }
 

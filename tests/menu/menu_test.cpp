@@ -48,22 +48,22 @@ class Selector : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        xvfb = std::make_unique<Xvfb>();
-        initFreeglut(xvfb->display());
+        server = chosenDisplayServer().start();
+        initFreeglut(server->display());
         glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB);
         glutInitWindowSize(640, 480);
         glutInitWindowPosition(0, 0);
         glutCreateWindow("selector test");
         glutDisplayFunc(countRedisplays);
         ASSERT_TRUE(pumpUntilRedisplayed()) << "the test window was never shown";
-        desktop = std::make_unique<Desktop>(xvfb->display());
+        desktop = std::make_unique<Desktop>(server->display());
     }
 
     static void TearDownTestSuite()
     {
         desktop.reset();
         glutExit();
-        xvfb.reset();
+        server.reset();
     }
 
     void SetUp() override { currentScreen = 0; }
@@ -106,11 +106,11 @@ protected:
         return desktop->capture(glXGetCurrentDrawable());
     }
 
-    static std::unique_ptr<Xvfb> xvfb;
+    static std::unique_ptr<DisplayServer> server;
     static std::unique_ptr<Desktop> desktop;
 };
 
-std::unique_ptr<Xvfb> Selector::xvfb;
+std::unique_ptr<DisplayServer> Selector::server;
 std::unique_ptr<Desktop> Selector::desktop;
 
 struct Click {

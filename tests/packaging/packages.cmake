@@ -86,5 +86,7 @@ if(GIT_EXECUTABLE AND DPKG_EXECUTABLE AND DPKG_DEB_EXECUTABLE AND DPKG_QUERY_EXE
   # Its readers of the formats it checks, on inputs of their own.
   unit_test(NAME readers-test LABEL unit SOURCES packaging/readers_test.cpp)
   target_link_libraries(readers-test PRIVATE menu-screens PkgConfig::GNOME_MENU)
+  # The harness's headers alone, for ScopedVariable.
+  target_include_directories(readers-test PRIVATE $<TARGET_PROPERTY:harness,INTERFACE_INCLUDE_DIRECTORIES>)
 endif()
 

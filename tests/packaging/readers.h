@@ -1,12 +1,12 @@
 // Readers of the file formats the package tests check, each with its test in
 // readers_test.cpp: a compose run's report, PNG headers, GNOME's
-// applications menu (through gnome-menus); and environment variables
-// set for a scope.
+// applications menu (through gnome-menus).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "menu_listings.h"
+#include "scoped_variable.h"
 
 // gnome-menus keeps its API behind this promise.
 #define GMENU_I_KNOW_THIS_IS_UNSTABLE
@@ -25,6 +25,8 @@
 #include <vector>
 
 namespace menu {
+
+using harness::ScopedVariable;
 
 // The tags of the issues a compose run (appstreamcli compose) found, from the report it wrote (one
 // "- tag: NAME" line an issue, after the explanations of all the tags it
@@ -124,31 +126,5 @@ inline std::vector<Filing> filingsIn(GMenuTree* tree, const std::string& desktop
     }
     return filings;
 }
-
-// Sets an environment variable for as long as this lives.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 }  // namespace menu

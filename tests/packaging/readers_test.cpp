@@ -1,6 +1,5 @@
 // The package tests' readers on inputs whose reading is known: a compose
-// report, PNG headers, an applications menu of the test's own,
-// and environment variables set for a scope.
+// report, PNG headers, and an applications menu of the test's own.
 #include "readers.h"
 
 #include <unistd.h>
@@ -78,21 +77,6 @@ TEST(PngSize, ReadsTheHeadersWidthAndHeightAndNothingElse)
     EXPECT_EQ(pngSize(scratch.path / "menu.png"), std::make_pair(640, 480));
     EXPECT_EQ(pngSize(scratch.path / "short.png"), std::nullopt);
     EXPECT_EQ(pngSize(scratch.path / "not.png"), std::nullopt);
-}
-
-TEST(ScopedVariable, SetsAVariableForItsScopeAndRestoresWhatWasThere)
-{
-    setenv("READERS_TEST_SET", "before", 1);
-    unsetenv("READERS_TEST_UNSET");
-    {
-        const ScopedVariable set("READERS_TEST_SET", "during");
-        const ScopedVariable unset("READERS_TEST_UNSET", "during");
-        EXPECT_STREQ(std::getenv("READERS_TEST_SET"), "during");
-        EXPECT_STREQ(std::getenv("READERS_TEST_UNSET"), "during");
-    }
-    EXPECT_STREQ(std::getenv("READERS_TEST_SET"), "before");
-    EXPECT_EQ(std::getenv("READERS_TEST_UNSET"), nullptr);
-    unsetenv("READERS_TEST_SET");
 }
 
 // A menu of two levels, Games inside Applications, and three entries: one
