@@ -76,20 +76,20 @@ for i in 0 1; do
   fi
 done
 # Each artifact's file, as the clone's table names it.
-for artifact in "$@"; do
-  files=()
+for wanted in "$@"; do
+  made=()
   for clone in "${clones[@]}"; do
-    file=$(cd "$clone" && source script/lib.sh && artifact_path "$artifact")
+    file=$(cd "$clone" && source script/lib.sh && artifact_path "$wanted")
     if [[ ! -f $file ]]; then
-      echo "reproducible: $script did not make $file, the artifact $artifact"
+      echo "reproducible: $script did not make $file, the artifact $wanted"
       exit 1
     fi
-    files+=("$file")
+    made+=("$file")
   done
-  if ! cmp -s "${files[0]}" "${files[1]}"; then
-    echo "reproducible: the two $(basename "${files[0]}") differ"
-    diffoscope --text - "${files[0]}" "${files[1]}" || true
+  if ! cmp -s "${made[0]}" "${made[1]}"; then
+    echo "reproducible: the two $(basename "${made[0]}") differ"
+    diffoscope --text - "${made[0]}" "${made[1]}" || true
     exit 1
   fi
-  echo "reproducible: both $(basename "${files[0]}") $(sha256sum "${files[0]}" | cut -d' ' -f1)"
+  echo "reproducible: both $(basename "${made[0]}") $(sha256sum "${made[0]}" | cut -d' ' -f1)"
 done
