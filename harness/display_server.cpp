@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <stdexcept>
 #include <utility>
 
@@ -24,10 +24,10 @@ DisplayRange displayRange()
     if (given == nullptr || *given == '\0') {
         return {100, 999};
     }
-    DisplayRange range{};
-    char rest = 0;
-    if (std::sscanf(given, "%d-%d%c", &range.first, &range.last, &rest) != 2 || range.first < 1 ||
-        range.last < range.first || range.last > 32767) {
+    std::cmatch m;
+    const bool read = std::regex_match(given, m, std::regex(R"((\d{1,5})-(\d{1,5}))"));
+    const DisplayRange range{read ? std::stoi(m[1]) : 0, read ? std::stoi(m[2]) : 0};
+    if (range.first < 1 || range.last < range.first || range.last > 32767) {
         throw std::invalid_argument("HARNESS_DISPLAYS is \"" + std::string(given) +
                                     "\": give the X display numbers the harness may take as FIRST-LAST, "
                                     "from 1 to 32767 (such as 100-199)");

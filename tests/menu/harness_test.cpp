@@ -300,7 +300,7 @@ TEST(DisplayRange, ServersTakeTheirNumbersFromTheCallersRange)
 TEST(ChosenDisplayServer, IsTheRowNamedOrTheFirst)
 {
     for (const DisplayServerRow& row : displayServers()) {
-        const ScopedVariable given("HARNESS_DISPLAY_SERVER", row.name.c_str());
+        const ScopedVariable given("HARNESS_DISPLAY_SERVER", row.name);
         EXPECT_EQ(chosenDisplayServer().name, row.name);
     }
     {

@@ -8,14 +8,16 @@
 //   configuration matches.
 // - The frames of a session (start, a quiet second, one resize, close): each
 //   must be exactly the program's own sequence, with the toolkit's calls where
-//   the toolkit makes them, and frames come for the start-up and the resize
-//   alone. This sees what no pixel shows, such as the colour being set before
+//   the toolkit makes them, as freeglut and GLU make them for those calls
+//   alone (toolkit_calls.cpp, traced too), and frames come for the start-up
+//   and the resize alone. This sees what no pixel shows, such as the colour being set before
 //   the raster position.
 #include "menu_fixture.h"
 #include "tests_settings.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <regex>
@@ -46,11 +48,19 @@ std::vector<Call> readTrace(const std::string& trace)
     return calls;
 }
 
-// One frame as the program draws it, with the toolkit's calls inside
-// glutBitmapString (client-attribute push and pop around the pixel store it
-// sets) and glutSwapBuffers (a flush before the swap), and for each call the
-// part of the frame it draws, for messages. "*" matches any arguments, which
-// for glBitmap are checked apart.
+// What freeglut and GLU call for each call the menu makes through them, as
+// toolkit-calls traced makes them (tests/menu/toolkit_calls.cpp): gluOrtho2D's
+// calls; glutBitmapString's around its glyphs, a bitmap each; glutSwapBuffers's.
+struct ToolkitCalls {
+    std::vector<Call> ortho;
+    std::vector<Call> beforeGlyphs;
+    std::vector<Call> afterGlyphs;
+    std::vector<Call> swap;
+};
+
+// One frame as the program draws it, with the toolkit's calls where the
+// toolkit makes them, and for each call the part of the frame it draws, for
+// messages. "*" matches any arguments, which for glBitmap are checked apart.
 struct ExpectedFrame {
     std::vector<Call> calls;
     std::vector<std::string> parts;  // one for each call
@@ -71,7 +81,7 @@ std::string rgb(std::uint32_t colour)
            ", blue = " + value((colour & 0xff) / 255.0);
 }
 
-ExpectedFrame expectedSequence()
+ExpectedFrame expectedSequence(const ToolkitCalls& toolkit)
 {
     ExpectedFrame frame;
     const auto add = [&](const std::string& part, const std::vector<Call>& calls) {
@@ -81,27 +91,17 @@ ExpectedFrame expectedSequence()
     add("the frame's set-up", {{"glClearColor", rgb(mainMenu.background) + ", alpha = 1"},
                                {"glClear", "mask = GL_COLOR_BUFFER_BIT"},
                                {"glMatrixMode", "mode = GL_PROJECTION"},
-                               {"glLoadIdentity", ""},
-                               // gluOrtho2D's near and far planes are -1 and 1.
-                               {"glOrtho", "left = 0, right = " + value(canvasWidth) +
-                                               ", bottom = 0, top = " + value(canvasHeight) + ", zNear = -1, zFar = 1"},
-                               {"glMatrixMode", "mode = GL_MODELVIEW"},
-                               {"glColor3f", rgb(mainMenu.text)}});
-    const std::vector<Call> pixelStore = {{"glPixelStorei", "pname = GL_UNPACK_SWAP_BYTES, param = 0"},
-                                          {"glPixelStorei", "pname = GL_UNPACK_LSB_FIRST, param = 0"},
-                                          {"glPixelStorei", "pname = GL_UNPACK_ROW_LENGTH, param = 0"},
-                                          {"glPixelStorei", "pname = GL_UNPACK_SKIP_ROWS, param = 0"},
-                                          {"glPixelStorei", "pname = GL_UNPACK_SKIP_PIXELS, param = 0"},
-                                          {"glPixelStorei", "pname = GL_UNPACK_ALIGNMENT, param = 1"}};
+                               {"glLoadIdentity", ""}});
+    add("the frame's set-up (gluOrtho2D)", toolkit.ortho);
+    add("the frame's set-up", {{"glMatrixMode", "mode = GL_MODELVIEW"}, {"glColor3f", rgb(mainMenu.text)}});
     for (const Label& label : mainMenu.labels) {
-        std::vector<Call> calls = {{"glRasterPos2f", "x = " + value(label.x) + ", y = " + value(label.y)},
-                                   {"glPushClientAttrib", "mask = GL_CLIENT_PIXEL_STORE_BIT"}};
-        calls.insert(calls.end(), pixelStore.begin(), pixelStore.end());
+        std::vector<Call> calls = {{"glRasterPos2f", "x = " + value(label.x) + ", y = " + value(label.y)}};
+        calls.insert(calls.end(), toolkit.beforeGlyphs.begin(), toolkit.beforeGlyphs.end());
         calls.insert(calls.end(), label.text.size(), Call{"glBitmap", "*"});
-        calls.push_back({"glPopClientAttrib", ""});
+        calls.insert(calls.end(), toolkit.afterGlyphs.begin(), toolkit.afterGlyphs.end());
         add("label \"" + label.text + "\"", calls);
     }
-    add("the swap", {{"glFlush", ""}, {"glXSwapBuffers", "*"}});
+    add("the swap", toolkit.swap);
     return frame;
 }
 
@@ -145,6 +145,48 @@ protected:
             EXPECT_EQ(line.rfind("apitrace: ", 0), 0U) << "the program printed: " << line;
         }
         return readTrace(trace);
+    }
+
+    // What the toolkit calls for the menu's calls through it: toolkit-calls,
+    // traced on the test's display. Fails the test, saying what it saw, when
+    // the markers do not part the trace into its four parts, or when
+    // glutBitmapString is not its own calls around a bitmap a glyph.
+    ToolkitCalls toolkitCalls()
+    {
+        const std::string traced = outputPath(testName() + "-toolkit-" + std::to_string(getpid()) + ".trace");
+        runToEnd({APITRACE, "trace", "--api", "gl", "--output", traced, TOOLKIT_CALLS}, {"DISPLAY=" + display()});
+        // The calls between markers; a GLX call's arguments are its display's and window's.
+        std::vector<std::vector<Call>> parts;
+        for (const Call& c : readTrace(traced)) {
+            if (c.name == "glFinish") {
+                parts.emplace_back();
+            } else if (!parts.empty()) {
+                parts.back().push_back(c.name.rfind("glX", 0) == 0 ? Call{c.name, "*"} : c);
+            }
+        }
+        ToolkitCalls toolkit;
+        if (parts.size() < 4) {
+            ADD_FAILURE() << "toolkit-calls' trace holds " << parts.size()
+                          << " parts between glFinish markers, not 4: " << traced;
+            return toolkit;
+        }
+        const auto isGlyph = [](const Call& c) { return c.name == "glBitmap"; };
+        const std::vector<Call>& one = parts[1];
+        const auto first = std::find_if(one.begin(), one.end(), isGlyph);
+        const auto after = std::find_if_not(first, one.end(), isGlyph);
+        toolkit = {parts[0], {one.begin(), first}, {after, one.end()}, parts[3]};
+        std::vector<Call> two = toolkit.beforeGlyphs;
+        two.insert(two.end(), 2, Call{"glBitmap", ""});
+        two.insert(two.end(), toolkit.afterGlyphs.begin(), toolkit.afterGlyphs.end());
+        const bool asDrawn = after - first == 1 && parts[2].size() == two.size() &&
+                             std::equal(two.begin(), two.end(), parts[2].begin(), [](const Call& a, const Call& b) {
+                                 return a.name == b.name && (a.name == "glBitmap" || a.arguments == b.arguments);
+                             });
+        EXPECT_TRUE(asDrawn) << "freeglut's glutBitmapString is not its calls around a glBitmap a glyph:\n"
+                             << "one glyph:\n"
+                             << show(one, 0, one.size()) << "two glyphs:\n"
+                             << show(parts[2], 0, parts[2].size());
+        return toolkit;
     }
 
     const std::string trace = outputPath(testName() + "-" + std::to_string(getpid()) + ".trace");
@@ -269,7 +311,7 @@ TEST_F(Traced, EveryFrameIsTheProgramsOwnSequenceAndOnlyWhenAsked)
 
     const int glyphRows = bitmapHeight(display(), mainMenu.font);
     const std::vector<Call> calls = closeAndReadTrace();
-    const ExpectedFrame expected = expectedSequence();
+    const ExpectedFrame expected = expectedSequence(toolkitCalls());
     const std::vector<Call>& frame = expected.calls;
     int frames = 0;  // numbers the frames for messages
     int framesAtStart = 0;
