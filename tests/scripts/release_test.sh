@@ -119,6 +119,7 @@ deb=$(basename "$(artifact_path deb)")
 zip=$(basename "$(artifact_path windows-zip)")
 installer=$(basename "$(artifact_path windows-installer)")
 web=$(basename "$(artifact_path web)")
+archive=$(basename "$(artifact_path source)")
 native=$(dpkg --print-architecture)
 faulty=$work/faulty
 mkdir -p "$faulty/deb/DEBIAN" "$faulty/deb/usr/share/doc/$name" "$faulty/zip/$name" "$faulty/release"
@@ -147,7 +148,7 @@ for fault in "$deb fails lintian" \
   "RELEASE-NOTES.md begins \"# Another game 0.0.1\", not \"# $title $version\"" \
   "$web holds no index.html at its root" \
   "notes.txt is no artifact of $name $version" "$installer is missing" \
-  "$name-$version.tar.gz is missing"; do
+  "$archive is missing"; do
   if [[ $status -eq 0 || $said != *"$fault"* ]]; then
     echo "FAIL: the release's check of its folder: expected it to fail saying \"$fault\"; exited $status saying:"
     echo "$said"
