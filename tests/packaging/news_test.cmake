@@ -3,7 +3,8 @@
 # own message, naming the file and the line, what AppStream's reader refuses
 # among them; and what it reads from a good file (notes plain, continued,
 # commented and quoted), the release notes and the AppStream releases, is
-# what appstreamcli news-to-metainfo reads from the same file.
+# what appstreamcli news-to-metainfo reads from the same file; and the
+# example of docs/releasing.md.
 #   cmake -DSOURCE=dir -DWORK=dir -DAPPSTREAMCLI=program -DDPKG_PARSECHANGELOG=program -P news_test.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -87,6 +88,36 @@ if(NOT status EQUAL 0 OR NOT ours STREQUAL theirs)
                          "(exit ${status})\n${theirs}${output}\n")
 else()
   message(STATUS "ok: the releases as appstreamcli news-to-metainfo reads them")
+endif()
+
+# The example of docs/releasing.md, its "..." the rest of the file: read, its
+# notes as written.
+file(STRINGS ${SOURCE}/docs/releasing.md doc)
+set(example "")
+set(number 0)
+set(in_example FALSE)
+foreach(line IN LISTS doc)
+  math(EXPR number "${number} + 1")
+  if(line MATCHES "^ *```yaml$")
+    set(in_example TRUE)
+    set(example_line ${number})
+  elseif(in_example AND line MATCHES "^ *```$")
+    break()
+  elseif(in_example)
+    string(REGEX REPLACE "^   " "" line "${line}")
+    string(APPEND example "${line}\n")
+  endif()
+endforeach()
+string(REPLACE "---\nVersion: 0.1.0\n...\n" "${older}" example "${example}")
+file(WRITE ${news} "${example}")
+execute_process(COMMAND ${CMAKE_COMMAND} -DNEWS=${news} -DIDENTITY=${identity} -P ${SOURCE}/cmake/News.cmake
+                RESULT_VARIABLE status OUTPUT_VARIABLE notes ERROR_VARIABLE errors)
+string(FIND "${notes}" "\n- Options opens a screen of its own.\n" at)
+if(NOT example OR NOT status EQUAL 0 OR at EQUAL -1)
+  string(APPEND failures "docs/releasing.md:${example_line}: its example of NEWS, read (exit ${status}), gave\n"
+                         "${notes}${errors}\nfrom\n${example}\n")
+else()
+  message(STATUS "ok: docs/releasing.md's example of NEWS is read as written")
 endif()
 
 # Releases of one day: the Debian changelog stamps each later one a minute
