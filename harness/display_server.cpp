@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <stdexcept>
 #include <utility>
 
@@ -24,10 +24,15 @@ DisplayRange displayRange()
     if (given == nullptr || *given == '\0') {
         return {100, 999};
     }
-    std::cmatch m;
-    const bool read = std::regex_match(given, m, std::regex(R"((\d{1,5})-(\d{1,5}))"));
-    const DisplayRange range{read ? std::stoi(m[1]) : 0, read ? std::stoi(m[2]) : 0};
-    if (range.first < 1 || range.last < range.first || range.last > 32767) {
+    // FIRST-LAST, each all digits.
+    const std::string text = given;
+    const size_t dash = text.find('-');
+    const char* const end = text.data() + text.size();
+    DisplayRange range{0, 0};
+    const bool read = dash != std::string::npos && dash > 0 && dash + 1 < text.size() && text[dash + 1] != '-' &&
+                      std::from_chars(text.data(), text.data() + dash, range.first).ptr == text.data() + dash &&
+                      std::from_chars(text.data() + dash + 1, end, range.last).ptr == end;
+    if (!read || range.first < 1 || range.last < range.first || range.last > 32767) {
         throw std::invalid_argument("HARNESS_DISPLAYS is \"" + std::string(given) +
                                     "\": give the X display numbers the harness may take as FIRST-LAST, "
                                     "from 1 to 32767 (such as 100-199)");

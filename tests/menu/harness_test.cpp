@@ -282,7 +282,7 @@ TEST(DisplayRange, ServersTakeTheirNumbersFromTheCallersRange)
                   std::string::npos)
             << e.what();
     }
-    for (const char* unreadable : {"100", "200-100", "0-10", "1-40000", "100-199x", "a-b"}) {
+    for (const char* unreadable : {"100", "200-100", "0-10", "1-40000", "100-199x", "a-b", "-5-10", "5--10", "+5-10"}) {
         const ScopedVariable bad("HARNESS_DISPLAYS", unreadable);
         try {
             displayRange();
