@@ -9,7 +9,8 @@ tree and where the block goes is an edit of that file:
   # cmake/Identity.cmake, each line in place of the one setting its variable
 The text after "the line with " is found in exactly one line of the file.
 Each CASE applies some of the edits to a fresh checkout of the clone, builds
-the program and the end-to-end tests (preset default, warnings as errors)
+the program and the end-to-end tests (preset default, warnings as errors,
+unoptimised, which builds sooner)
 and runs the tests FILTER names; it then passes, fails, or "says": fails,
 printing every line of the section's untyped block that follows the last edit
 applied but the first (the test's file and line). Each fault names the doc,
@@ -120,7 +121,7 @@ def main():
         identity = subprocess.run(["cmake", "-P", "cmake/Identity.cmake"], cwd=tree, capture_output=True, text=True,
                                   check=False).stdout
         program = re.search(r"^NAME=(.*)$", identity, re.M)
-        if not program or run(["cmake", "--preset", "default"], tree, log) != 0 or \
+        if not program or run(["cmake", "--preset", "default", "-DCMAKE_BUILD_TYPE=Debug"], tree, log) != 0 or \
                 run(["cmake", "--build", "build", "--target", program.group(1), "e2e-test"], tree, log) != 0:
             print(f"FAIL: {what}: does not build; {log}:\n{log.read_text(encoding='utf-8')[-4000:]}")
             faults += 1
