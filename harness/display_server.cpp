@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 #include <utility>
 
@@ -96,8 +97,10 @@ pid_t startXServer(std::vector<std::string> command, std::string& display)
 {
     const DisplayRange range = displayRange();
     const int count = range.last - range.first + 1;
-    // Side-by-side tests start apart in the range, so that few try one number.
-    const int offset = static_cast<int>(getpid() % count);
+    // Servers started side by side, by one process or by several, start at
+    // random places in the range, so that few try one number.
+    std::random_device random;
+    const int offset = std::uniform_int_distribution<int>(0, count - 1)(random);
     int ended = 0;
     for (int i = 0; i < count; ++i) {
         const int n = range.first + (offset + i) % count;
@@ -109,8 +112,9 @@ pid_t startXServer(std::vector<std::string> command, std::string& display)
             display = ":" + std::to_string(n);
             return pid;
         }
-        // A server that ends at once on numbers no other holds cannot start at all.
-        if (++ended == 5) {
+        // Ended on a number another server took meanwhile, it tries the next;
+        // one that ends at once on numbers no other holds cannot start at all.
+        if (!taken(n) && ++ended == 5) {
             throw std::runtime_error(command.at(0) +
                                      " ended at once on 5 free display numbers, the last :" + std::to_string(n));
         }

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -293,6 +294,31 @@ TEST(DisplayRange, ServersTakeTheirNumbersFromTheCallersRange)
                 << e.what();
         }
     }
+}
+
+// Servers that one process starts at once each get a number of their own,
+// as the benchmark's do: none is refused for a number another just took.
+TEST(DisplayRange, ServersStartedAtOnceEachGetANumber)
+{
+    const int first = 1000 + static_cast<int>((getpid() + 15000) % 30000);
+    const std::string range = std::to_string(first) + "-" + std::to_string(first + 5);
+    const ScopedVariable given("HARNESS_DISPLAYS", range);
+    const DisplayServerRow& row = chosenDisplayServer();
+    std::vector<std::future<std::unique_ptr<DisplayServer>>> starting;
+    for (int i = 0; i < 6; ++i) {
+        starting.push_back(std::async(std::launch::async, [&row] { return row.start(); }));
+    }
+    std::vector<std::unique_ptr<DisplayServer>> servers;
+    std::set<std::string> displays;
+    for (auto& start : starting) {
+        try {
+            servers.push_back(start.get());
+            displays.insert(servers.back()->display());
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "one of 6 servers started at once in " << range << ": " << e.what();
+        }
+    }
+    EXPECT_EQ(displays.size(), 6U) << "6 servers in " << range << " took " << displays.size() << " numbers";
 }
 
 // The suites run on the row HARNESS_DISPLAY_SERVER names, and refuse a name
