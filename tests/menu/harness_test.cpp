@@ -305,6 +305,7 @@ TEST(DisplayRange, ServersStartedAtOnceEachGetANumber)
     const ScopedVariable given("HARNESS_DISPLAYS", range);
     const DisplayServerRow& row = chosenDisplayServer();
     std::vector<std::future<std::unique_ptr<DisplayServer>>> starting;
+    starting.reserve(6);
     for (int i = 0; i < 6; ++i) {
         starting.push_back(std::async(std::launch::async, [&row] { return row.start(); }));
     }
