@@ -115,11 +115,12 @@ outcome "the folder after the failed build" pass "" diff -r "$before" "dist/$nam
 # another release, a file that is no
 # artifact, the other artifacts missing.
 source script/lib.sh
-deb=$(basename "$(artifact_path deb)")
-zip=$(basename "$(artifact_path windows-zip)")
-installer=$(basename "$(artifact_path windows-installer)")
-web=$(basename "$(artifact_path web)")
-archive=$(basename "$(artifact_path source)")
+deb=$(artifact_path deb)
+zip=$(artifact_path windows-zip)
+installer=$(artifact_path windows-installer)
+web=$(artifact_path web)
+archive=$(artifact_path source)
+deb=${deb##*/} zip=${zip##*/} installer=${installer##*/} web=${web##*/} archive=${archive##*/}
 native=$(dpkg --print-architecture)
 faulty=$work/faulty
 mkdir -p "$faulty/deb/DEBIAN" "$faulty/deb/usr/share/doc/$name" "$faulty/zip/$name" "$faulty/release"
