@@ -126,17 +126,33 @@ artifact_row() {
   echo "${1//@FILE@/"${file##*/}"}"
 }
 
-# The file of the artifact NAME (a row of packaging/artifacts.txt: deb,
-# deb-arm64, web, ...), with the project's root before it, or fails naming the rows.
-#   artifact_path NAME
-artifact_path() {
-  local rows name command file line
+# The row of the artifact NAME (deb, deb-arm64, web, ...), filled in as
+# artifacts prints it, or fails naming the rows.
+#   artifact_named NAME
+artifact_named() {
+  local rows row
   rows=$(artifacts) || return 1
-  while IFS='|' read -r name command file line; do
-    [[ $name != "$1" ]] || { echo "$PWD/$file"; return 0; }
+  while IFS= read -r row; do
+    [[ ${row%%|*} != "$1" ]] || { echo "$row"; return 0; }
   done <<<"$rows"
   echo "no artifact $1 in packaging/artifacts.txt: its artifacts are $(cut -d'|' -f1 <<<"$rows" | paste -sd' ')" >&2
   return 1
+}
+
+# The file of the artifact NAME, with the project's root before it.
+#   artifact_path NAME
+artifact_path() {
+  local row
+  row=$(artifact_named "$1") || return 1
+  echo "$PWD/$(cut -d'|' -f3 <<<"$row")"
+}
+
+# The command that makes the artifact NAME, from the project's root.
+#   artifact_command NAME
+artifact_command() {
+  local row
+  row=$(artifact_named "$1") || return 1
+  cut -d'|' -f2 <<<"$row"
 }
 
 # Sets what a build of the artifacts reads from the builder's machine to the

@@ -48,7 +48,7 @@ if(GIT_EXECUTABLE AND DPKG_EXECUTABLE AND DPKG_DEB_EXECUTABLE AND DPKG_QUERY_EXE
   set(package_dir ${CMAKE_CURRENT_BINARY_DIR}/reproducible/first/${deb_dir})
   add_test(NAME packaging.builds_reproducibly
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/reproducible_test.sh ${PROJECT_SOURCE_DIR}
-                   ${CMAKE_CURRENT_BINARY_DIR}/reproducible script/package deb)
+                   ${CMAKE_CURRENT_BINARY_DIR}/reproducible deb)
   set_tests_properties(packaging.builds_reproducibly PROPERTIES LABELS package TIMEOUT 300 FIXTURES_SETUP package)
   # The package tests read this machine's package and each cross build's.
   execute_process(COMMAND ${DPKG_EXECUTABLE} --print-architecture OUTPUT_VARIABLE architecture

@@ -1,26 +1,26 @@
 #!/usr/bin/env bash
-# Builds with SCRIPT (such as script/package) in two clones of the source's
-# work tree as it stands (script/snapshot: its commit, uncommitted changes
-# included), side by side, by two builders as unlike as Reproducible
-# Builds' reprotest makes them, and fails unless each ARTIFACT is the same
-# bytes in both; diffoscope then shows what
-# differs. The second builder differs in every way the bytes must not depend
-# on: another build path, umask, time zone, locale, home and CPU count, and a
-# file system that lists each folder in a shuffled order (disorderfs). Each
-# ARTIFACT is a name of packaging/artifacts.txt (deb, windows-zip, ...), its
-# file the clone's. SCRIPT may carry arguments, as one word ("script/cross
-# armhf"). The first clone is kept, for the tests of its artifacts. --reuse FOLDER copies the
-# source's FOLDER into each clone first, for what the script would otherwise
-# make again (a library's build).
-#   reproducible_test.sh [--reuse FOLDER]... SOURCE WORK SCRIPT ARTIFACT...
+# Makes each ARTIFACT, a name of packaging/artifacts.txt (deb, windows-zip,
+# ...), in two clones of the source's work tree as it stands (script/snapshot:
+# its commit, uncommitted changes included), with the command the first's row
+# names, which makes the others too (script/windows, the Windows zip and
+# installer); side by side, by two builders as unlike as Reproducible Builds'
+# reprotest makes them; and fails unless each ARTIFACT is the same bytes in
+# both, diffoscope then showing what differs. The second builder differs in
+# every way the bytes must not depend on: another build path, umask, time
+# zone, locale, home and CPU count, and a file system that lists each folder
+# in a shuffled order (disorderfs). The first clone is kept, for the tests of
+# its artifacts. --reuse FOLDER copies the source's FOLDER into each clone
+# first, for what the command would otherwise make again (a library's build).
+#   reproducible_test.sh [--reuse FOLDER]... SOURCE WORK ARTIFACT...
 set -euo pipefail
 reuse=()
 while [[ $1 == --reuse ]]; do
   reuse+=("$2")
   shift 2
 done
-source=$1 work=$2 script=$3
-shift 3
+source=$1 work=$2
+shift 2
+script=$(cd "$source" && source script/lib.sh && artifact_command "$1")
 read -ra command <<<"$script"
 
 shuffled=$work/a/longer/path/to

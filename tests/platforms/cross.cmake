@@ -46,7 +46,7 @@ foreach(deb IN LISTS debs)
   list(APPEND cross_configure_rows "cross_build_for_${arch}_given_this_machines_freeglut|fails|-DBUILD_TESTING=OFF \"-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/Cross.cmake\" -DCROSS_ARCHITECTURE=${arch} -DGLUT_glut_LIBRARY=${GLUT_glut_LIBRARY}|Libraries of another architecture than the compiler's (${ARCHITECTURE_MACHINE}) found: ${GLUT_glut_LIBRARY} (${this_machine})")
   add_test(NAME packaging.${arch}_builds_reproducibly
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/reproducible_test.sh ${PROJECT_SOURCE_DIR}
-                   ${CMAKE_CURRENT_BINARY_DIR}/reproducible-${arch} "script/cross ${arch}" deb-${arch})
+                   ${CMAKE_CURRENT_BINARY_DIR}/reproducible-${arch} deb-${arch})
   set_tests_properties(packaging.${arch}_builds_reproducibly PROPERTIES LABELS package TIMEOUT 300)
 endforeach()
 setting(CROSS_PACKAGES ${cross_packages})

@@ -30,7 +30,7 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
   # vary: the time, the locale, the umask, the CPUs or the order of a folder.
   add_test(NAME packaging.web_builds_reproducibly
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/reproducible_test.sh ${PROJECT_SOURCE_DIR}
-                   ${CMAKE_CURRENT_BINARY_DIR}/reproducible-web "script/web --build" web)
+                   ${CMAKE_CURRENT_BINARY_DIR}/reproducible-web web)
   set_tests_properties(packaging.web_builds_reproducibly PROPERTIES LABELS package TIMEOUT 300
                        ENVIRONMENT WEB_FONT=${PROJECT_BINARY_DIR}/web/web_font.cpp)
   setting(WEB_PAGE ${GAME_WEB_PAGE})

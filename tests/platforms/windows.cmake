@@ -70,8 +70,7 @@ if(GAME_WINDOWS_ZIP AND NOT GAME_SANITIZE)
     # the commit at two paths, byte for byte; with the static freeglut it built.
     add_test(NAME packaging.windows_builds_reproducibly
              COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/reproducible_test.sh --reuse build-windows/freeglut
-                     ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/reproducible-windows script/windows
-                     windows-zip windows-installer)
+                     ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/reproducible-windows windows-zip windows-installer)
     set_tests_properties(packaging.windows_builds_reproducibly PROPERTIES LABELS package TIMEOUT 300)
   endif()
   foreach(tool WINE64 WINESERVER MINGW_OBJDUMP WRESTOOL)
