@@ -10,8 +10,8 @@
 //   must be exactly the program's own sequence, with the toolkit's calls where
 //   the toolkit makes them, as freeglut and GLU make them for those calls
 //   alone (toolkit_calls.cpp, traced too), and frames come for the start-up
-//   and the resize alone. This sees what no pixel shows, such as the colour being set before
-//   the raster position.
+//   and the resize alone. This sees what no pixel shows, such as the colour
+//   being set before the raster position.
 #include "menu_fixture.h"
 #include "tests_settings.h"
 

@@ -20,6 +20,7 @@ its line and what differs.
         OUTCOME pass, fails or says
 """
 import re
+import shutil
 import subprocess
 import sys
 from pathlib import Path
@@ -100,7 +101,7 @@ def main():
     if not edits:
         sys.exit(f"{name}: \"## {section}\" has no example naming a file of the tree")
     tree = work / "clone"
-    subprocess.run(["rm", "-rf", str(work)], check=True)
+    shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
     subprocess.run(["bash", "-c", f'source "$1/tests/scripts/clone.sh"; clone_work_tree "$1" "$2"', "clone",
                     str(source), str(tree)], check=True)
