@@ -13,7 +13,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -43,12 +45,24 @@ DisplayRange displayRange()
 
 namespace {
 
-// Whether a server holds display N, or one that ended left its files.
-bool taken(int n)
+// The display numbers that live X servers listen on, by their sockets in
+// /proc/net/unix (a path, or an abstract one). A server killed outright
+// leaves its socket file, which the next server on that number replaces, and
+// one started with -displayfd writes no lock file: neither file tells.
+std::set<int> taken()
 {
-    const std::string number = std::to_string(n);
-    return access(("/tmp/.X" + number + "-lock").c_str(), F_OK) == 0 ||
-           access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) == 0;
+    std::set<int> numbers;
+    std::ifstream sockets("/proc/net/unix");
+    const std::string path = "/tmp/.X11-unix/X";
+    for (std::string line; std::getline(sockets, line);) {
+        const auto at = line.find(path);
+        int n = 0;
+        if (at != std::string::npos &&
+            std::from_chars(line.data() + at + path.size(), line.data() + line.size(), n).ec == std::errc()) {
+            numbers.insert(n);
+        }
+    }
+    return numbers;
 }
 
 // Starts the server on display N; the pid once it reports it is ready,
@@ -101,10 +115,11 @@ pid_t startXServer(std::vector<std::string> command, std::string& display)
     // random places in the range, so that few try one number.
     std::random_device random;
     const int offset = std::uniform_int_distribution<int>(0, count - 1)(random);
+    const std::set<int> held = taken();
     int ended = 0;
     for (int i = 0; i < count; ++i) {
         const int n = range.first + (offset + i) % count;
-        if (taken(n)) {
+        if (held.count(n) != 0) {
             continue;
         }
         const pid_t pid = startOn(command, n);
@@ -114,7 +129,7 @@ pid_t startXServer(std::vector<std::string> command, std::string& display)
         }
         // Ended on a number another server took meanwhile, it tries the next;
         // one that ends at once on numbers no other holds cannot start at all.
-        if (!taken(n) && ++ended == 5) {
+        if (taken().count(n) == 0 && ++ended == 5) {
             throw std::runtime_error(command.at(0) +
                                      " ended at once on 5 free display numbers, the last :" + std::to_string(n));
         }

@@ -259,8 +259,8 @@ TEST(ScopedVariable, SetsAVariableForItsScopeAndRestoresWhatWasThere)
 }
 
 // The servers take their numbers from the range the caller gives, one after
-// another on it, and say so when it has no number left; a range they cannot
-// read is refused, naming it.
+// another on it, say so when it has no number left, and take again the number
+// of one killed outright; a range they cannot read is refused, naming it.
 TEST(DisplayRange, ServersTakeTheirNumbersFromTheCallersRange)
 {
     // A range of two numbers no default server takes, so that no other test meets these.
@@ -283,6 +283,11 @@ TEST(DisplayRange, ServersTakeTheirNumbersFromTheCallersRange)
                   std::string::npos)
             << e.what();
     }
+    // A number whose server was killed outright, its socket file left behind, is free again.
+    const std::string killed = servers.front()->display();
+    servers.front()->kill();
+    servers.front() = row.start();
+    EXPECT_EQ(servers.front()->display(), killed) << "the number of a server killed outright was not taken again";
     for (const char* unreadable : {"100", "200-100", "0-10", "1-40000", "100-199x", "a-b", "-5-10", "5--10", "+5-10"}) {
         const ScopedVariable bad("HARNESS_DISPLAYS", unreadable);
         try {
