@@ -14,7 +14,7 @@ function(display_servers out table)
     list(LENGTH package_list package_count)
     if(NOT program_count EQUAL package_count)
       message(FATAL_ERROR "${table}: the display server ${name}'s programs (${programs}) and Debian packages "
-                          "(${packages}) do not pair up, a package for each program")
+                          "(${packages}) do not pair up, a package for each program (several joined by +)")
     endif()
     if(NOT tier MATCHES "^(run|test)$")
       message(FATAL_ERROR "${table}: the display server ${name} is needed by the tier \"${tier}\", not run or test")

@@ -140,10 +140,20 @@ pid_t startXServer(std::vector<std::string> command, std::string& display)
 
 XServerProcess::XServerProcess(std::vector<std::string> command)
 {
+    start(std::move(command));
+}
+
+void XServerProcess::start(std::vector<std::string> command)
+{
     pid_ = startXServer(std::move(command), display_);
 }
 
 XServerProcess::~XServerProcess()
+{
+    end();
+}
+
+void XServerProcess::end()
 {
     endAndWait(pid_);
 }

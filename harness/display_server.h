@@ -1,5 +1,6 @@
 // The X server a test runs the program on: a private Xvfb, a Wayland desktop
-// serving X programs through Xwayland, or a VNC desktop's X server. Each is a
+// serving X programs through Xwayland, a VNC desktop's X server or Xorg with
+// its dummy driver. Each is a
 // class of its own files and a row of display_servers.txt; each says which X
 // server its clients meet, and proves it by what that server shows them.
 #pragma once
@@ -48,7 +49,7 @@ public:
 };
 
 // An X server that is one process of the harness's, on a display it picked,
-// with no window manager (Xvfb, Xtigervnc): ended when this goes.
+// with no window manager (Xvfb, Xtigervnc, Xorg): ended when this goes.
 class XServerProcess : public DisplayServer {
 public:
     ~XServerProcess() override;
@@ -60,6 +61,11 @@ public:
 protected:
     // Starts the server's command with startXServer.
     explicit XServerProcess(std::vector<std::string> command);
+    // For a server whose files must be in place first: start it later.
+    XServerProcess() = default;
+    void start(std::vector<std::string> command);
+    // Ends the server as ~XServerProcess does, for one whose files go after it.
+    void end();
 
 private:
     pid_t pid_ = -1;
@@ -77,8 +83,8 @@ struct DisplayRange {
 DisplayRange displayRange();
 
 // Starts an X server on a free number of the range that writes its display
-// number to a descriptor when it is ready (-displayfd, which Xvfb and
-// Xtigervnc take), trying the next number when another server takes one
+// number to a descriptor when it is ready (-displayfd, which Xvfb, Xtigervnc
+// and Xorg take), trying the next number when another server takes one
 // first; sets display to ":N". Throws, naming the server, when it does not
 // get ready within 10 s, or when the range has no free number.
 pid_t startXServer(std::vector<std::string> command, std::string& display);

@@ -79,7 +79,7 @@ display_server_packages() {
   local rows name class programs packages tier
   rows=$(table_rows harness/display_servers.txt "name | class | programs | Debian packages | tier") || return 1
   while IFS='|' read -r name class programs packages tier; do
-    [[ $tier != "$1" ]] || echo "$packages"
+    [[ $tier != "$1" ]] || echo "${packages//+/ }"
   done <<<"$rows"
 }
 

@@ -5,7 +5,9 @@
 // - a Wayland desktop, as GNOME and KDE run X programs: weston, headless, with
 //   its own window manager framing the window, serving the built program
 //   through Xwayland (rootless, so frames are read from the window);
-// - a VNC remote desktop's X server, Xtigervnc.
+// - a VNC remote desktop's X server, Xtigervnc;
+// - X.Org's own server, Xorg, as a desktop runs it, with its dummy driver in
+//   place of a graphics card.
 // Windows under Wine is platforms_wine.cpp's row, the cross builds' packages
 // under qemu platforms_cross.cpp's.
 #include "platforms.h"

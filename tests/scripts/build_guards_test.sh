@@ -99,7 +99,7 @@ tables() {
 in_table() { bash -c "set -euo pipefail; source '$work/$1/script/lib.sh'; $2"; }
 # The row's fields all differ, so that a reader taking one for another is seen.
 row="x86 | i686-linux-gnu | i386-linux-gnu | qemu-i386-static | Intel 80386 | PCs, 32-bit"
-server="nested | Xnested | Xnest Xephyr | xnest xserver-xephyr | test
+server="nested | Xnested | Xnest Xephyr | xnest xserver-xephyr+xserver-xephyr-glamor | test
 plain | Xplain | Xplain | xserver-plain | run"
 artifacts="zip | script/zip | out/@NAME@-@VERSION@.zip | Anywhere: \`@FILE@\`.
 deb-@ARCH@ | script/cross @ARCH@ | out-@ARCH@/@NAME@_@VERSION@_@ARCH@.deb | @SYSTEMS@ & more: \`@FILE@\`."
@@ -128,8 +128,8 @@ outcome "lib.sh's architecture on a name without a row" fail \
   "no row for the architecture vax in cmake/architectures.txt: its rows are x86" \
   in_table good 'architecture vax; echo still running'
 outcome "DisplayServers.cmake on its rows" pass \
-  "rows: nested|Xnested|Xnest Xephyr|xnest xserver-xephyr|test;plain|Xplain|Xplain|xserver-plain|run" configure good
-outcome "lib.sh's display_server_packages on a tier's rows" pass "xnest xserver-xephyr" \
+  "rows: nested|Xnested|Xnest Xephyr|xnest xserver-xephyr+xserver-xephyr-glamor|test;plain|Xplain|Xplain|xserver-plain|run" configure good
+outcome "lib.sh's display_server_packages on a tier's rows" pass "xnest xserver-xephyr xserver-xephyr-glamor" \
   in_table good 'display_server_packages test | paste -sd" "'
 for fault in "a field too few|${row% |*}" "an empty field|${row/qemu-i386-static /}" "a field too many|$row | more"; do
   what=${fault%%|*} line=${fault#*|}
