@@ -3,7 +3,10 @@
 # Markdown FILE names that ROOT does not hold: each `quoted` path (its first
 # word) under one of ROOT's tracked folders, and each link's target relative
 # to FILE. Paths with a placeholder (<name>, *, $VAR) and web addresses are
-# not the repository's; what builds make (build*/, dist/) is not checked.
+# not the repository's; what builds make (build*/, dist/) is not checked,
+# but for the artifacts: a file named after the game in an artifact's folder,
+# anywhere in a line, is one of packaging/artifacts.txt's files, so that a
+# new version or name leaves no stale download in the docs.
 #   doc_paths.sh ROOT FILE...
 set -euo pipefail
 root=$1
@@ -31,6 +34,11 @@ candidates() {
   }' "$1"
 }
 
+# shellcheck source=script/lib.sh
+artifact_files=$(cd "$root" && source script/lib.sh && artifacts | cut -d'|' -f3)
+game=$(cd "$root" && source script/lib.sh && identity NAME)
+mapfile -t artifact_dirs < <(while read -r path; do echo "${path%/*}"; done <<<"$artifact_files" | sort -u)
+
 missing=0
 for file in "$@"; do
   found=$(candidates "$file")
@@ -48,5 +56,17 @@ for file in "$@"; do
       missing=1
     fi
   done <<<"$found"
+  for dir in "${artifact_dirs[@]}"; do
+    # The path to its end, less a sentence's full stop; a name's . and + as themselves.
+    start=${dir//./\\.}/${game//./\\.}
+    while IFS=: read -r number path; do
+      path=${path%.}
+      if ! grep -qxF "$path" <<<"$artifact_files"; then
+        echo "$file:$number: names $path, which is no artifact's file; packaging/artifacts.txt's in $dir/:" \
+          "$(grep "^$dir/[^/]*\$" <<<"$artifact_files" | paste -sd' ')"
+        missing=1
+      fi
+    done < <(grep -noE "${start//+/\\+}[^][:space:]\`'\"()|,;]*" "$file" || true)
+  done
 done
 exit "$missing"
