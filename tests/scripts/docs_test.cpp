@@ -1,0 +1,132 @@
+// The docs' shell examples, run as written in a clone of the work tree: the
+// README's build by hand, which must open the menu, its one-test command and
+// docs/testing.md's run of one display server's checks. A failure names the
+// doc and the example's line.
+#include "menu_fixture.h"
+#include "run_to_end.h"
+#include "tests_settings.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using namespace menu;
+
+// A ```sh block of a doc: the first after the line that starts with a
+// heading's text, or the doc's first; its commands, and the line of each.
+struct Example {
+    std::string doc;
+    std::vector<std::pair<int, std::string>> commands;
+};
+
+Example shellExample(const std::string& doc, const std::string& heading = "")
+{
+    std::ifstream in(std::string(SOURCE_DIR) + "/" + doc);
+    Example example{doc, {}};
+    bool under = heading.empty();
+    bool inside = false;
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (inside && line == "```") {
+            return example;
+        }
+        if (inside) {
+            example.commands.emplace_back(number, line);
+        } else if (!heading.empty() && line.rfind(heading, 0) == 0) {
+            under = true;
+        } else if (under && line == "```sh") {
+            inside = true;
+        }
+    }
+    throw std::runtime_error(doc + ": no ```sh block" + (heading.empty() ? "" : " after the line with " + heading));
+}
+
+// What the doc's commands run with: this PATH and HOME, and builds on every core.
+std::vector<std::string> shellEnvironment()
+{
+    std::vector<std::string> env = {"CMAKE_BUILD_PARALLEL_LEVEL=" +
+                                    std::to_string(std::max(1U, std::thread::hardware_concurrency()))};
+    for (const char* name : {"PATH", "HOME"}) {
+        if (const char* value = std::getenv(name)) {
+            env.push_back(std::string(name) + "=" + value);
+        }
+    }
+    return env;
+}
+
+// A fresh clone of the work tree as it stands, uncommitted changes included.
+std::string cloneOfTheTree(const std::string& name)
+{
+    std::string clone = std::string(DOCS_WORK) + "/" + name;
+    runToEnd({"/bin/bash", "-c", R"(rm -rf "$2" && source "$1/tests/scripts/clone.sh" && clone_work_tree "$1" "$2")",
+              "clone", SOURCE_DIR, clone},
+             shellEnvironment());
+    return clone;
+}
+
+// Runs one command of the example in the clone, as a shell would; what it printed.
+std::string runCommand(const Example& example, size_t i, const std::string& clone,
+                       milliseconds timeout = milliseconds(300000))
+{
+    const auto& [line, command] = example.commands.at(i);
+    const ::testing::ScopedTrace trace(example.doc.c_str(), line, command);
+    return runToEnd({"/bin/sh", "-c", R"(cd "$1" && eval "$2")", "sh", clone, command}, shellEnvironment(), timeout);
+}
+
+// "Building by hand": its commands but the last build the program, and the
+// last opens the menu on the display, which ends as the window is closed.
+class BuildingByHand : public Menu {};
+
+TEST_F(BuildingByHand, BuildsTheProgramAndItsLastCommandOpensTheMenu)
+{
+    const Example example = shellExample("README.md", "## Building by hand");
+    ASSERT_GE(example.commands.size(), 2U) << "README.md's \"## Building by hand\" block holds no build and run";
+    const std::string clone = cloneOfTheTree("building-by-hand");
+    for (size_t i = 0; i + 1 < example.commands.size(); ++i) {
+        runCommand(example, i, clone);
+        ASSERT_FALSE(HasFailure());
+    }
+    const auto& [line, command] = example.commands.back();
+    const ::testing::ScopedTrace trace(example.doc.c_str(), line, command);
+    launcher.command = {"/bin/sh", "-c", R"(cd "$1" && eval "exec $2")", "sh", clone};
+    binary = command;
+    environment = shellEnvironment();
+    start();
+    expectTheMenuAt640x480("the menu that README.md's build by hand opens");
+}
+
+// The README's one test and docs/testing.md's runs of a part of the suite on
+// another display server, in a clone whose build/ is configured as
+// script/build default configures it, with the targets the README's command
+// does not build itself: each passes what it runs.
+TEST(PartsOfTheSuite, RunAsTheDocsSayAndPass)
+{
+    const std::string clone = cloneOfTheTree("parts-of-the-suite");
+    runToEnd({"/bin/sh", "-c", R"(cd "$1" && cmake --preset default -DCMAKE_BUILD_TYPE=Debug >/dev/null)", "sh", clone},
+             shellEnvironment(), milliseconds(300000));
+    ASSERT_FALSE(HasFailure());
+    const Example oneTest = shellExample("README.md", "**One test**");
+    const Example onARow = shellExample("docs/testing.md");
+    for (const Example* example : {&oneTest, &onARow}) {
+        if (example == &onARow) {
+            runToEnd(
+                {"/bin/sh", "-c", R"(cd "$1" && cmake --build build --target harness-test >/dev/null)", "sh", clone},
+                shellEnvironment(), milliseconds(300000));
+        }
+        for (size_t i = 0; i < example->commands.size(); ++i) {
+            const std::string said = runCommand(*example, i, clone);
+            const bool ranAndPassed =
+                (said.find("[  PASSED  ]") != std::string::npos && said.find(" 0 tests") == std::string::npos) ||
+                said.find("100% tests passed") != std::string::npos;
+            EXPECT_TRUE(ranAndPassed) << example->doc << ":" << example->commands[i].first << ": "
+                                      << example->commands[i].second << " passed nothing; the end of what it said:\n"
+                                      << said.substr(said.size() > 4000 ? said.size() - 4000 : 0);
+        }
+    }
+}
+
+}  // namespace
