@@ -152,13 +152,18 @@ void killAndWait(pid_t& pid, bool wholeGroup)
     }
 }
 
-Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env)
+std::string temporaryFolder(const std::string& role)
 {
-    std::string tmpl = "/tmp/" HARNESS_NAME "-test.XXXXXX";
+    std::string tmpl = "/tmp/" HARNESS_NAME "-" + role + ".XXXXXX";
     if (mkdtemp(tmpl.data()) == nullptr) {
         fail("mkdtemp: " + std::string(std::strerror(errno)));
     }
-    dir_ = tmpl;
+    return tmpl;
+}
+
+Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env)
+    : dir_(temporaryFolder("test"))
+{
     const std::string home = dir_ + "/home";
     fs::create_directory(home);
 

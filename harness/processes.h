@@ -16,6 +16,10 @@ namespace harness {
 // A file's bytes; empty when it cannot be read.
 std::string readFile(const std::string& path);
 
+// A new folder of the harness's own, /tmp/<name>-ROLE.XXXXXX, for a process's
+// or a server's files; throws when none can be made.
+std::string temporaryFolder(const std::string& role);
+
 // A program as a child that runs in a directory and an environment of its
 // own needs it named: an absolute path, found on this process's PATH when
 // the program is given by name alone. Throws when there is none.

@@ -8,20 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
 namespace harness {
-Weston::Weston()
+Weston::Weston() : dir_(temporaryFolder("weston"))
 {
-    std::string tmpl = "/tmp/" HARNESS_NAME "-weston.XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) {
-        throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
-    }
-    dir_ = tmpl;
     const std::string log = dir_ + "/weston.log";
     Spawn how;
     how.argv = {HARNESS_WESTON,  "--backend=headless-backend.so",

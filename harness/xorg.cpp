@@ -1,24 +1,16 @@
 #include "xorg.h"
 
 #include "harness_settings.h"
+#include "processes.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 namespace harness {
 
-Xorg::Xorg()
+Xorg::Xorg() : dir_(temporaryFolder("xorg"))
 {
-    std::string tmpl = "/tmp/" HARNESS_NAME "-xorg.XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) {
-        throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
-    }
-    dir_ = tmpl;
     // A screen as large as Xvfb's, and no input devices of the machine's.
     std::ofstream(dir_ + "/xorg.conf") << R"(Section "ServerFlags"
     Option "AutoAddDevices" "false"

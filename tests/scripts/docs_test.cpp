@@ -45,15 +45,13 @@ Example shellExample(const std::string& doc, const std::string& heading = "")
     throw std::runtime_error(doc + ": no ```sh block" + (heading.empty() ? "" : " after the line with " + heading));
 }
 
-// What the doc's commands run with: this PATH and HOME, and builds on every core.
+// What the doc's commands run with: this PATH, and builds on every core.
 std::vector<std::string> shellEnvironment()
 {
     std::vector<std::string> env = {"CMAKE_BUILD_PARALLEL_LEVEL=" +
                                     std::to_string(std::max(1U, std::thread::hardware_concurrency()))};
-    for (const char* name : {"PATH", "HOME"}) {
-        if (const char* value = std::getenv(name)) {
-            env.push_back(std::string(name) + "=" + value);
-        }
+    if (const char* path = std::getenv("PATH")) {
+        env.push_back(std::string("PATH=") + path);
     }
     return env;
 }
