@@ -27,20 +27,11 @@ if(CPACK_GENERATOR STREQUAL "NSIS")
   endforeach()
   string(APPEND CPACK_NSIS_FULL_INSTALL "SetOutPath \"$INSTDIR\"")
 elseif(CPACK_GENERATOR STREQUAL "ZIP")
-  # Info-ZIP's zip: files in the order named, their times without the Unix
-  # extra fields (-X), from SOURCE_DATE_EPOCH, in UTC (a zip stores local
-  # times), no entries for folders (-D).
-  find_program(ZIP_EXECUTABLE zip REQUIRED)
-  # SOURCE_DATE_EPOCH, where it is set (script/windows sets it), else now.
-  string(TIMESTAMP epoch "%s" UTC)
+  # The staging folder's files under its name, at the time script/windows sets.
+  include(${CMAKE_CURRENT_LIST_DIR}/ReproducibleZip.cmake)
   cmake_path(GET CPACK_TEMPORARY_DIRECTORY FILENAME top)
   list(TRANSFORM files PREPEND ${top}/)
-  set(ENV{TZ} UTC)
-  execute_process(COMMAND touch --no-dereference --date=@${epoch} -- ${files}
-                  WORKING_DIRECTORY ${CPACK_TEMPORARY_DIRECTORY}/.. COMMAND_ERROR_IS_FATAL ANY)
   foreach(zip IN LISTS CPACK_PACKAGE_FILES)
-    file(REMOVE ${zip})
-    execute_process(COMMAND ${ZIP_EXECUTABLE} -q -X -D -9 ${zip} -- ${files}
-                    WORKING_DIRECTORY ${CPACK_TEMPORARY_DIRECTORY}/.. COMMAND_ERROR_IS_FATAL ANY)
+    reproducible_zip(${zip} ${CPACK_TEMPORARY_DIRECTORY}/.. ${files})
   endforeach()
 endif()
