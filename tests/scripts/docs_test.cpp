@@ -1,11 +1,13 @@
 // The docs' shell examples, run as written in a clone of the work tree: the
-// README's build by hand, which must open the menu, its one-test command and
-// docs/testing.md's run of one display server's checks. A failure names the
-// doc and the example's line.
+// README's script/run, whose screenshot must be the README's, its build by
+// hand, which must open the menu, its one-test command and docs/testing.md's
+// runs on another display server. A failure names the doc and the example's
+// line.
 #include "menu_fixture.h"
 #include "run_to_end.h"
 #include "tests_settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -73,6 +75,26 @@ std::string runCommand(const Example& example, size_t i, const std::string& clon
     const auto& [line, command] = example.commands.at(i);
     const ::testing::ScopedTrace trace(example.doc.c_str(), line, command);
     return runToEnd({"/bin/sh", "-c", R"(cd "$1" && eval "$2")", "sh", clone, command}, shellEnvironment(), timeout);
+}
+
+// "Two commands": script/run without a display saves the screenshot the
+// README shows, docs/screenshot.png, pixel for pixel.
+TEST(TwoCommands, ScriptRunWithoutADisplaySavesTheReadmesScreenshot)
+{
+    const Example example = shellExample("README.md", "## Two commands");
+    const auto run = std::find_if(example.commands.begin(), example.commands.end(),
+                                  [](const auto& c) { return c.second.rfind("script/run", 0) == 0; });
+    ASSERT_NE(run, example.commands.end()) << "README.md's \"## Two commands\" names no script/run";
+    const std::string clone = cloneOfTheTree("two-commands");
+    const std::string said = runCommand(example, static_cast<size_t>(run - example.commands.begin()), clone);
+    ASSERT_FALSE(HasFailure());
+    const ::testing::ScopedTrace trace(example.doc.c_str(), run->first, run->second);
+    const auto differs = compareFrames(readPng(std::string(SOURCE_DIR) + "/docs/screenshot.png"),
+                                       readPng(clone + "/build/screenshot.png"), "screenshot");
+    EXPECT_FALSE(differs) << "docs/screenshot.png is not what script/run shows now (expected the doc's, seen the "
+                             "program's): "
+                          << *differs << "\nscript/run said:\n"
+                          << said;
 }
 
 // "Building by hand": its commands but the last build the program, and the
