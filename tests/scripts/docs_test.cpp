@@ -121,29 +121,25 @@ TEST_F(BuildingByHand, BuildsTheProgramAndItsLastCommandOpensTheMenu)
 
 // The README's one test and docs/testing.md's runs of a part of the suite on
 // another display server, in a clone whose build/ is configured as
-// script/build default configures it, with the targets the README's command
-// does not build itself: each passes what it runs.
+// script/build default configures it, with the harness's own tests built
+// (the README's command builds its target itself): each passes what it runs.
 TEST(PartsOfTheSuite, RunAsTheDocsSayAndPass)
 {
     const std::string clone = cloneOfTheTree("parts-of-the-suite");
-    runToEnd({"/bin/sh", "-c", R"(cd "$1" && cmake --preset default -DCMAKE_BUILD_TYPE=Debug >/dev/null)", "sh", clone},
-             shellEnvironment(), milliseconds(300000));
+    runToEnd(
+        {"/bin/sh", "-c",
+         R"(cd "$1" && cmake --preset default -DCMAKE_BUILD_TYPE=Debug && cmake --build build --target harness-test)",
+         "sh", clone},
+        shellEnvironment(), milliseconds(300000));
     ASSERT_FALSE(HasFailure());
-    const Example oneTest = shellExample("README.md", "**One test**");
-    const Example onARow = shellExample("docs/testing.md");
-    for (const Example* example : {&oneTest, &onARow}) {
-        if (example == &onARow) {
-            runToEnd(
-                {"/bin/sh", "-c", R"(cd "$1" && cmake --build build --target harness-test >/dev/null)", "sh", clone},
-                shellEnvironment(), milliseconds(300000));
-        }
-        for (size_t i = 0; i < example->commands.size(); ++i) {
-            const std::string said = runCommand(*example, i, clone);
+    for (const Example& example : {shellExample("README.md", "**One test**"), shellExample("docs/testing.md")}) {
+        for (size_t i = 0; i < example.commands.size(); ++i) {
+            const std::string said = runCommand(example, i, clone);
             const bool ranAndPassed =
                 (said.find("[  PASSED  ]") != std::string::npos && said.find(" 0 tests") == std::string::npos) ||
                 said.find("100% tests passed") != std::string::npos;
-            EXPECT_TRUE(ranAndPassed) << example->doc << ":" << example->commands[i].first << ": "
-                                      << example->commands[i].second << " passed nothing; the end of what it said:\n"
+            EXPECT_TRUE(ranAndPassed) << example.doc << ":" << example.commands[i].first << ": "
+                                      << example.commands[i].second << " passed nothing; the end of what it said:\n"
                                       << said.substr(said.size() > 4000 ? said.size() - 4000 : 0);
         }
     }
