@@ -1,8 +1,8 @@
 // The X server a test runs the program on: a private Xvfb, a Wayland desktop
 // serving X programs through Xwayland, a VNC desktop's X server or Xorg with
-// its dummy driver. Each is a
-// class of its own files and a row of display_servers.txt; each says which X
-// server its clients meet, and proves it by what that server shows them.
+// its dummy driver. Each is a class of its own files and a row of
+// display_servers.txt; each says which X server its clients meet, and proves
+// it by what that server shows them.
 #pragma once
 
 #include "deadline.h"
