@@ -155,13 +155,105 @@ artifact_command() {
   cut -d'|' -f2 <<<"$row"
 }
 
+# The tree's commit, which the artifacts are stamped with. In a clone (the
+# project's root the top level of a git work tree) it is git's HEAD; anywhere
+# else, in an unpacked source archive even inside another project's
+# repository, whose commits are not this tree's, it is the one .source-archive
+# names, which script/source writes into the archive: "commit SHA", "date
+# SECONDS" (its time) and "tree SHA" (its files but that one, as git hashes
+# them). Prints clone or archive, or fails saying why neither.
+tree_kind() {
+  local tree_root top said
+  tree_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
+  if ! command -v git >/dev/null; then
+    echo "git is not installed, which reads the tree's commit (Debian: git; script/bootstrap package installs it)" >&2
+    return 1
+  fi
+  if top=$(git -C "$tree_root" rev-parse --show-toplevel 2>&1) && [[ $(cd "$top" && pwd -P) == "$tree_root" ]]; then
+    echo clone
+  elif [[ -f $tree_root/.source-archive ]]; then
+    echo archive
+  else
+    # git's own words, where it refused a repository (one another user owns, say).
+    [[ $top == *"dubious ownership"* ]] && said=" (git said: ${top%%$'\n'*})" || said=
+    echo "$tree_root is neither a git clone of the project nor its source archive unpacked (no .source-archive)$said:" \
+      "clone it, or unpack the archive of a release, and build there" >&2
+    return 1
+  fi
+}
+
+# A field of .source-archive (commit, date, tree).
+#   archive_field FIELD
+archive_field() {
+  local value
+  value=$(sed -n "s/^$1 //p" "$(dirname "${BASH_SOURCE[0]}")/../.source-archive")
+  if [[ -z $value ]]; then
+    echo ".source-archive has no \"$1\" line: it is not one that script/source wrote" >&2
+    return 1
+  fi
+  echo "$value"
+}
+
+# git on the tree's files: in a clone its own repository; elsewhere a
+# repository of the scripts' own in build/tree.git, which never touches a
+# repository around the tree, and reads no ignore list but the tree's.
+#   tree_git ARG...
+tree_git() {
+  local tree_root kind
+  tree_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  kind=$(tree_kind 2>/dev/null) || kind=none
+  if [[ $kind == clone ]]; then
+    git -C "$tree_root" "$@"
+    return
+  fi
+  local store=$tree_root/build/tree.git
+  if [[ ! -d $store ]]; then
+    # Made aside and moved in place, as scripts run side by side may make it at once.
+    local fresh
+    mkdir -p "$tree_root/build"
+    fresh=$(mktemp -d "$tree_root/build/tree.git.XXXXXX")
+    git init --quiet --bare "$fresh"
+    mv -T "$fresh" "$store" 2>/dev/null || rm -rf "$fresh"
+  fi
+  git -C "$tree_root" -c core.excludesFile=/dev/null --git-dir="$store" --work-tree="$tree_root" "$@"
+}
+
+# Whether COMMIT, a snapshot of an unpacked source archive, holds the
+# archive's files as they came: its tree but .source-archive is the tree
+# that file names.
+#   archive_pristine COMMIT
+archive_pristine() {
+  local files
+  files=$(tree_git ls-tree "$1^{tree}" | grep -v $'\t.source-archive$' | tree_git mktree)
+  [[ $files == "$(archive_field tree)" ]]
+}
+
+# The tree's commit (its full SHA) and its time in seconds since 1970.
+tree_commit() {
+  local kind
+  kind=$(tree_kind) || return 1
+  if [[ $kind == clone ]]; then tree_git rev-parse HEAD; else archive_field commit; fi
+}
+tree_date() {
+  local kind
+  kind=$(tree_kind) || return 1
+  if [[ $kind == clone ]]; then tree_git log -1 --format=%ct; else archive_field date; fi
+}
+
 # Sets what a build of the artifacts reads from the builder's machine to the
-# same on every machine: SOURCE_DATE_EPOCH from the commit, for every time
-# stored, and umask 022, for the modes of the files that the build makes
-# itself (the members of a .deb); and the locale C.UTF-8, in which CPack's
-# archives read a path holding a letter beyond ASCII (in C they cannot).
+# same on every machine: SOURCE_DATE_EPOCH, for every time stored, from the
+# tree's commit unless the caller set it (as the Reproducible Builds
+# specification has it); umask 022, for the modes of the files that the build
+# makes itself (the members of a .deb); and the locale C.UTF-8, in which
+# CPack's archives read a path holding a letter beyond ASCII (in C they cannot).
 reproducibly() {
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+  if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
+    SOURCE_DATE_EPOCH=$(tree_date) || exit 1
+  elif [[ ! $SOURCE_DATE_EPOCH =~ ^[0-9]+$ ]]; then
+    echo "SOURCE_DATE_EPOCH is \"$SOURCE_DATE_EPOCH\", not a time in whole seconds since 1970 (date +%s):" \
+      "set it to one, or unset it to take the commit's" >&2
+    exit 1
+  fi
   export SOURCE_DATE_EPOCH LC_ALL=C.UTF-8
   umask 022
 }
@@ -208,7 +300,8 @@ lint_deb() {
 # TAG (git tag -a TAG -F SHA256SUMS.asc, from their own script/release)
 # becomes DIR/SHA256SUMS.asc, once it verifies DIR/SHA256SUMS with the
 # public key of packaging/release-key.gpg, so that the signature uploaded is
-# one of the sums uploaded. A tag without a signature leaves DIR unsigned.
+# one of the sums uploaded; prints what it took. A tag without a signature
+# leaves DIR unsigned (script/release refuses one where the key is committed).
 #   sign_from_tag DIR TAG
 sign_from_tag() {
   local dir=$1 tag=$2 message key=packaging/release-key.gpg
@@ -228,12 +321,40 @@ sign_from_tag() {
     return 1
   fi
   rm -f "$dir/gpgv.log"
-  echo "sums: $dir/SHA256SUMS.asc, the tag $tag's signature, verified with $key"
+  echo "the tag $tag's signature, verified with $key"
+}
+
+# Whether gpg can sign with KEY, tried on a signature of nothing; if not,
+# says why, naming the key and gpg's reason: expired, revoked, no secret
+# part here, unknown.
+#   signing_key_works KEY
+signing_key_works() {
+  local key=$1 said validity public secret reason
+  said=$(gpg --batch --yes --armor --detach-sign --local-user "$key" --output /dev/null /dev/null 2>&1) && return 0
+  public=$(gpg --batch --with-colons --list-keys -- "$key" 2>/dev/null | grep -m1 '^pub:') || true
+  secret=$(gpg --batch --with-colons --list-secret-keys -- "$key" 2>/dev/null | grep -m1 '^sec:') || true
+  validity=$(cut -d: -f2 <<<"$public")
+  if [[ -z $public && -z $secret ]]; then
+    reason="gpg holds no key of that name (gpg --list-secret-keys lists those it holds)"
+  elif [[ $validity == e ]]; then
+    reason="the key expired on $(date -u -d "@$(cut -d: -f7 <<<"$public")" +%F); extend it (gpg --quick-set-expire) or name another"
+  elif [[ $validity == r ]]; then
+    reason="the key is revoked; name another"
+  elif [[ -z $secret || $(cut -d: -f15 <<<"$secret") == "#" ]]; then
+    reason="gpg holds only its public part here, not the secret part that signs; import it (gpg --import) or name another"
+  elif [[ $(cut -d: -f12 <<<"$public") != *S* ]]; then
+    reason="it has no usable key for signing (its signing subkeys expired or revoked)"
+  else
+    reason="gpg could not sign with it"
+  fi
+  echo "release: RELEASE_SIGNING_KEY names \"$key\", which cannot sign: $reason. gpg said: $(tail -1 <<<"$said")" >&2
+  return 1
 }
 
 # Writes DIR/SHA256SUMS, the checksums of every other file in DIR, which
 # "sha256sum -c SHA256SUMS" checks there; with RELEASE_SIGNING_KEY naming a
-# GnuPG key, also SHA256SUMS.asc, the key's detached signature of it.
+# GnuPG key, also SHA256SUMS.asc, the key's detached signature of it. Prints
+# nothing: the folder is the release's only once it is moved in place.
 #   write_sums DIR
 write_sums() {
   local dir=$1
@@ -241,11 +362,9 @@ write_sums() {
   local files
   files=$(cd "$dir" && LC_ALL=C find . -maxdepth 1 -type f -printf '%P\n' | LC_ALL=C sort)
   (cd "$dir" && xargs -d '\n' sha256sum -- <<<"$files" >SHA256SUMS)
-  echo "sums: $dir/SHA256SUMS"
   if [[ -n ${RELEASE_SIGNING_KEY:-} ]]; then
     gpg --batch --yes --quiet --local-user "$RELEASE_SIGNING_KEY" --armor --detach-sign \
       --output "$dir/SHA256SUMS.asc" "$dir/SHA256SUMS"
-    echo "sums: $dir/SHA256SUMS.asc, signed by $RELEASE_SIGNING_KEY"
   fi
 }
 

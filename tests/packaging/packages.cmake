@@ -50,6 +50,11 @@ if(GIT_EXECUTABLE AND DPKG_EXECUTABLE AND DPKG_DEB_EXECUTABLE AND DPKG_QUERY_EXE
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/reproducible_test.sh ${PROJECT_SOURCE_DIR}
                    ${CMAKE_CURRENT_BINARY_DIR}/reproducible deb)
   set_tests_properties(packaging.builds_reproducibly PROPERTIES LABELS package TIMEOUT 300 FIXTURES_SETUP package)
+  # The source archive, made again in an unpacked archive of itself.
+  add_test(NAME packaging.source_builds_reproducibly
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/reproducible_test.sh ${PROJECT_SOURCE_DIR}
+                   ${CMAKE_CURRENT_BINARY_DIR}/reproducible-source source)
+  set_tests_properties(packaging.source_builds_reproducibly PROPERTIES LABELS package TIMEOUT 300)
   # The package tests read this machine's package and each cross build's.
   execute_process(COMMAND ${DPKG_EXECUTABLE} --print-architecture OUTPUT_VARIABLE architecture
                   OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)

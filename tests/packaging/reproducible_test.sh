@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Makes each ARTIFACT, a name of packaging/artifacts.txt (deb, windows-zip,
-# ...), in two clones of the source's work tree as it stands (script/snapshot:
-# its commit, uncommitted changes included), with the command the first's row
-# names, which makes the others too (script/windows, the Windows zip and
-# installer); side by side, by two builders as unlike as Reproducible Builds'
-# reprotest makes them; and fails unless each ARTIFACT is the same bytes in
-# both, diffoscope then showing what differs. The second builder differs in
-# every way the bytes must not depend on: another build path, umask, time
-# zone, locale, home and CPU count, and a file system that lists each folder
-# in a shuffled order (disorderfs). The first clone is kept, for the tests of
-# its artifacts. --reuse FOLDER copies the source's FOLDER into each clone
+# ...), in a clone of the source's work tree as it stands (script/snapshot:
+# its commit, uncommitted changes included) and in the source archive of
+# that clone (script/source) unpacked as a packager unpacks it, with the
+# command the first's row names, which makes the others too (script/windows,
+# the Windows zip and installer); side by side, by two builders as unlike as
+# Reproducible Builds' reprotest makes them; and fails unless each ARTIFACT is
+# the same bytes in both, diffoscope then showing what differs. The second
+# builder differs in every way the bytes must not depend on: no git
+# repository of its own but another project's, into which the archive is
+# imported and committed; another build path, holding a space and a letter
+# beyond ASCII; umask, time zone, locale, home and CPU count; and a file
+# system that lists each folder in a shuffled order (disorderfs). The clone
+# is kept, for the tests of its artifacts. --reuse FOLDER copies the source's FOLDER into each clone
 # first, for what the command would otherwise make again (a library's build).
 #   reproducible_test.sh [--reuse FOLDER]... SOURCE WORK ARTIFACT...
 set -euo pipefail
@@ -39,7 +42,6 @@ fi
 source "$source/tests/scripts/clone.sh"
 snapshot=$("$source/script/snapshot")
 echo "reproducible: $("$source/script/snapshot" --describe "$snapshot")"
-clones=("$work/first" "$shuffled/the/second")
 # Each builder: its umask, the environment and the CPUs it builds on (the
 # first all of this test's, the second one of them).
 cpus=$(taskset -pc $$ | sed 's/.*: //')
@@ -47,12 +49,25 @@ masks=(0022 0002)
 environments=("TZ=UTC LC_ALL=C" "TZ=XXX-14 LC_ALL=C.UTF-8")
 homes=("$work/home-first" "$work/home-second")
 cpu_sets=("$cpus" "${cpus%%[-,]*}")
+# The clone, its archive, and the archive unpacked in another project's
+# repository, above the archive's folder, by the second builder's umask.
+first=$work/first outer="$shuffled/the second, ñ"
+clone_work_tree "$source" "$first"
+(cd "$first" && script/source) >"$work/source.log" 2>&1 || { cat "$work/source.log"; exit 1; }
+archive=$(cd "$first" && source script/lib.sh && artifact_path source)
+mkdir -p "$outer"
+(umask "${masks[1]}" && tar -xzf "$archive" -C "$outer")
+git -C "$outer" init --quiet
+git -C "$outer" add --all
+git -C "$outer" -c user.name=packager -c user.email=packager@example.org commit --quiet \
+  -m "Another project's import of the archive" --date=@946684800
+clones=("$first" "$outer/$(basename "$archive" .tar.gz)")
 for i in 0 1; do
-  clone=${clones[$i]} mask=${masks[$i]} cpus=${cpu_sets[$i]}
+  mask=${masks[$i]} cpus=${cpu_sets[$i]}
   read -ra environment <<<"${environments[$i]}"
   environment+=("HOME=${homes[$i]}")
   mkdir -p "${homes[$i]}"
-  clone_work_tree "$source" "$clone"
+  clone=${clones[$i]}
   for folder in "${reuse[@]}"; do
     mkdir -p "$(dirname "$clone/$folder")"
     cp -a "$source/$folder" "$clone/$folder"

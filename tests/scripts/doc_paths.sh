@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails, naming the file, the line and the path, on every repository path a
 # Markdown FILE names that ROOT does not hold: each `quoted` path (its first
-# word) under one of ROOT's tracked folders, and each link's target relative
+# word) under one of ROOT's folders, and each link's target relative
 # to FILE. Paths with a placeholder (<name>, *, $VAR) and web addresses are
 # not the repository's; what builds make (build*/, dist/) is not checked,
 # but for the artifacts: a file named after the game in an artifact's folder,
@@ -11,7 +11,9 @@
 set -euo pipefail
 root=$1
 shift
-mapfile -t folders < <(git -C "$root" ls-files | sed -n 's|/.*||p' | sort -u)
+# The tree's folders: a clone's, or an unpacked source archive's (tree_git).
+mapfile -t folders < <(source "$root/script/lib.sh" && tree_git ls-files --cached --others --exclude-standard |
+  sed -n 's|/.*||p' | sort -u)
 
 # Each file's candidates in one pass ("line<TAB>q|l<TAB>path"), so that the
 # check stays quick however long the docs grow and however busy the machine.

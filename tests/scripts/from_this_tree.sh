@@ -24,11 +24,12 @@ if [[ ! -f $record ]]; then
 fi
 built=$(cat "$record")
 now=$("$source/script/snapshot")
-if [[ $built != "$now" ]] && ! git -C "$source" diff --quiet "$built" "$now" -- "${inputs[@]}" 2>/dev/null; then
+source "$source/script/lib.sh"
+if [[ $built != "$now" ]] && ! tree_git diff --quiet "$built" "$now" -- "${inputs[@]}" 2>/dev/null; then
   echo "$what: built from $("$source/script/snapshot" --describe "$built"),"
   echo "  not from the tree under test, $("$source/script/snapshot" --describe "$now");"
-  if git -C "$source" cat-file -e "$built^{commit}" 2>/dev/null; then
-    echo "  they differ in $(git -C "$source" diff --name-only "$built" "$now" -- "${inputs[@]}" | head -10 | paste -sd' ' -)"
+  if tree_git cat-file -e "$built^{commit}" 2>/dev/null; then
+    echo "  they differ in $(tree_git diff --name-only "$built" "$now" -- "${inputs[@]}" | head -10 | paste -sd' ' -)"
   fi
   echo "  $rebuild rebuilds it"
   exit 1

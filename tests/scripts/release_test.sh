@@ -2,11 +2,13 @@
 # script/release's refusals, in a clone of the work tree as it stands: an
 # uncommitted change of each kind, a version without notes and notes without
 # the version, notes dated ahead of the day, a version whose tag marks another commit, a host's release
-# started by another version's tag and a signing key gpg does not hold each
-# stop it before it builds anything, naming the cause; neither that nor a
-# build that fails touches the folder of the release before. The release's
+# started by another version's tag, a signing key that cannot sign (unknown,
+# expired, revoked, its public half alone) and a host's release of a tag
+# without a signature where the key is committed each stop it before it
+# builds anything, naming the cause; neither that nor a build that fails
+# touches the folder of the release before, or leaves one aside. The release's
 # check of its folder's files (script/check-release) names each fault of a
-# faulty folder.
+# faulty folder, and lintian's warnings fail a package as its errors do.
 # Then its checksums and signature (write_sums of script/lib.sh) on a folder
 # of the test's own: sha256sum -c accepts SHA256SUMS and catches a changed
 # file; with a throwaway key in a private GNUPGHOME named in
@@ -104,10 +106,11 @@ a_build_that_fails() {
   git commit --quiet -am "A fault of the build"
 }
 RELEASE_SIGNING_KEY=no-such-key@example.org expect "a signing key gpg does not hold" \
-  "RELEASE_SIGNING_KEY names \"no-such-key@example.org\", but gpg holds no secret key of that name" last_release_in_place
+  "RELEASE_SIGNING_KEY names \"no-such-key@example.org\", which cannot sign: gpg holds no key of that name" last_release_in_place
 outcome "the folder after the refused key" pass "" diff -r "$before" "dist/$name-$version"
 expect "a build that fails" "a fault of the build" a_build_that_fails
 outcome "the folder after the failed build" pass "" diff -r "$before" "dist/$name-$version"
+outcome "no folder aside after the failed build" fail "" test -e "dist/$name-$version.partial"
 
 # The release's check of its folder's files, on a folder of faults: a
 # package of another version whose copyright lacks the licence's lines, a
@@ -159,6 +162,17 @@ for fault in "$deb fails lintian" \
   fi
 done
 
+# lintian's warnings fail a package as its errors do: one of warnings alone.
+mkdir -p "$faulty/warned/DEBIAN" "$faulty/warned/usr/share/doc/fixture"
+printf 'Package: fixture\nVersion: 1.0-1\nArchitecture: all\nMaintainer: A B <a@example.org>\nSection: games\nPriority: optional\nDescription: a fixture\n A package with nothing in it.\n' \
+  >"$faulty/warned/DEBIAN/control"
+printf 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n\nFiles: *\nCopyright: 2026 A B\nLicense: MIT\n Permission is granted.\n' \
+  >"$faulty/warned/usr/share/doc/fixture/copyright"
+printf 'fixture (1.0-1) unstable; urgency=medium\n\n  * A fixture. (Closes: #1)\n\n -- A B <a@example.org>  Thu, 01 Jan 2026 00:00:00 +0000\n' |
+  gzip -9n >"$faulty/warned/usr/share/doc/fixture/changelog.Debian.gz"
+dpkg-deb --root-owner-group -b "$faulty/warned" "$faulty/warned.deb" >/dev/null
+outcome "a package lintian only warns of" fail "W: fixture: empty-binary-package" lint_deb "$faulty/warned.deb"
+
 # The checksums and the signature.
 folder=$work/release
 mkdir -p "$folder"
@@ -178,6 +192,47 @@ gpg --batch --passphrase '' --quick-gen-key "Release test <release-test@example.
   >"$work/gpg.log" 2>&1 || { cat "$work/gpg.log"; exit 1; }
 RELEASE_SIGNING_KEY=$(gpg --batch --quiet --with-colons --list-secret-keys | awk -F: '$1 == "fpr" { print $10; exit }')
 gpg --batch --quiet --export "$RELEASE_SIGNING_KEY" >"$work/key.gpg"
+
+# Keys gpg holds but cannot sign with are refused before anything is built,
+# naming the key and why: one that expired (made a year ago, for a day), one
+# revoked, one of which only the public half is here.
+make_key() {
+  gpg --batch --passphrase '' "${@:2}" --quick-gen-key "$1 <$1@example.org>" ed25519 sign "${expiry:-never}" \
+    >>"$work/gpg.log" 2>&1 || { cat "$work/gpg.log"; exit 1; }
+}
+expiry=1d make_key expired --faked-system-time "$(date -u -d '1 year ago' +%Y%m%dT%H%M%S)"
+make_key revoked
+revoked=$(gpg --batch --with-colons --list-keys revoked@example.org 2>>"$work/gpg.log" | awk -F: '$1 == "fpr" { print $10; exit }')
+sed 's/^:-----BEGIN/-----BEGIN/' "$GNUPGHOME/openpgp-revocs.d/$revoked.rev" | gpg --batch --quiet --import 2>>"$work/gpg.log"
+make_key public-only
+gpg --batch --quiet --export public-only@example.org >"$work/public-only.gpg"
+gpg --batch --yes --delete-secret-and-public-keys \
+  "$(gpg --batch --with-colons --list-keys public-only@example.org 2>>"$work/gpg.log" | awk -F: '$1 == "fpr" { print $10; exit }')" 2>>"$work/gpg.log"
+gpg --batch --quiet --import "$work/public-only.gpg" 2>>"$work/gpg.log"
+for row in "expired|the key expired on" "revoked|the key is revoked" \
+  "public-only|gpg holds only its public part here, not the secret part that signs"; do
+  IFS='|' read -r key reason <<<"$row"
+  RELEASE_SIGNING_KEY=$key@example.org expect "a signing key that is $key" \
+    "RELEASE_SIGNING_KEY names \"$key@example.org\", which cannot sign: $reason" last_release_in_place
+  outcome "the folder after the $key key" pass "" diff -r "$before" "dist/$name-$version"
+done
+# A host's release (RELEASE_TAG) fetches the tag from origin itself, for its
+# message; where the key is committed, one whose tag holds no signature is
+# refused before anything is built.
+# shellcheck disable=SC2317
+tagged_unsigned_on_origin() {
+  cp "$work/key.gpg" packaging/release-key.gpg
+  git add packaging/release-key.gpg
+  git commit --quiet -m "The release key"
+  git tag "v$version"
+  rm -rf "$work/origin.git"
+  git clone --quiet --bare . "$work/origin.git"
+  git remote set-url origin "$work/origin.git" 2>/dev/null || git remote add origin "$work/origin.git"
+}
+RELEASE_TAG=v$version expect "a host's release whose tag holds no signature, with the key committed" \
+  "packaging/release-key.gpg is committed, so the release must be signed, but the tag v$version holds no signature" \
+  tagged_unsigned_on_origin
+git checkout --quiet --detach --force "$snapshot"
 RELEASE_SIGNING_KEY=$RELEASE_SIGNING_KEY write_sums "$folder" >/dev/null
 outcome "gpgv accepts SHA256SUMS.asc" pass "" gpgv --keyring "$work/key.gpg" "$folder/SHA256SUMS.asc" "$folder/SHA256SUMS"
 outcome "the signed SHA256SUMS still checks" pass "" sh -c "cd '$folder' && sha256sum -c --strict SHA256SUMS"
