@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The stale-artifact check (from_this_tree.sh) on a repository of this test's
-# own, holding a file for each of this project's, with script/snapshot copied
-# in: an artifact recorded from the tree as it stands passes; one recorded
+# own, holding a file for each of this project's, with script/snapshot and
+# script/lib.sh copied in: an artifact recorded from the tree as it stands passes; one recorded
 # before a change, committed or not, to any file an artifact is built from
 # (the check's own table, which must hold the program, the identity, the
 # packaging, the presets, the licence and the notes) fails naming the file; a
@@ -20,9 +20,11 @@ git init --quiet
 # Every file of this project's own tree, so that a file added to it is tried
 # too; the check's own table says which an artifact is built from, and the
 # files a game developer changes first must be among those.
-mapfile -t files < <(git -C "$source" ls-files)
+# (a clone's or an unpacked source archive's: tree_git)
+source_files() { (source "$source/script/lib.sh" && tree_git ls-files --cached --others --exclude-standard "$@"); }
+mapfile -t files < <(source_files)
 mapfile -t inputs < <("$check" --inputs)
-mapfile -t built < <(git -C "$source" ls-files -- "${inputs[@]}")
+mapfile -t built < <(source_files -- "${inputs[@]}")
 mapfile -t unbuilt < <(printf '%s\n' "${files[@]}" | grep -vxF -f <(printf '%s\n' "${built[@]}"))
 for file in main.cpp cmake/Identity.cmake packaging/icon.svg packaging/README.txt.in LICENSE NEWS CMakePresets.json; do
   printf '%s\n' "${built[@]}" | grep -qxF "$file" ||
@@ -32,8 +34,8 @@ for file in "${files[@]}"; do
   mkdir -p "$(dirname "$file")"
   echo "the first $file" >"$file"
 done
-rm script/snapshot
-cp "$source/script/snapshot" script/
+rm script/snapshot script/lib.sh
+cp "$source/script/snapshot" "$source/script/lib.sh" script/
 git add --all
 git commit --quiet -m "The first"
 record=$work/source-commit
