@@ -218,14 +218,17 @@ tree_git() {
   git -C "$tree_root" -c core.excludesFile=/dev/null --git-dir="$store" --work-tree="$tree_root" "$@"
 }
 
+# The tree of COMMIT's files but .source-archive, as that file names it.
+#   files_tree COMMIT
+files_tree() {
+  tree_git ls-tree "$1^{tree}" | { grep -v $'\t.source-archive$' || true; } | tree_git mktree
+}
+
 # Whether COMMIT, a snapshot of an unpacked source archive, holds the
-# archive's files as they came: its tree but .source-archive is the tree
-# that file names.
+# archive's files as they came.
 #   archive_pristine COMMIT
 archive_pristine() {
-  local files
-  files=$(tree_git ls-tree "$1^{tree}" | grep -v $'\t.source-archive$' | tree_git mktree)
-  [[ $files == "$(archive_field tree)" ]]
+  [[ $(files_tree "$1") == "$(archive_field tree)" ]]
 }
 
 # The tree's commit (its full SHA) and its time in seconds since 1970.

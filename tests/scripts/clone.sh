@@ -13,6 +13,7 @@ clone_work_tree() {
   local snapshot repository
   snapshot=$("$source/script/snapshot")
   repository=$("$source/script/snapshot" --repository)
-  git clone --quiet --shared --no-checkout "$repository" "$clone"
+  # The scripts' own repository has no branch to clone, only the snapshot's objects.
+  git clone --quiet --shared --no-checkout "$repository" "$clone" 2> >(grep -v "cloned an empty repository" >&2)
   git -C "$clone" checkout --quiet --detach "$snapshot"
 }

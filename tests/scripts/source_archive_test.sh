@@ -6,7 +6,8 @@
 # ASCII. In each the scripts take the clone's commit and time from the
 # archive, never the other repository's, into which they write nothing; the
 # archive made again there is the clone's, byte for byte; the work tree reads
-# as the archive as it came. Then what the caller sets: a SOURCE_DATE_EPOCH
+# as the archive as it came, as does an archive made in a clone of one. Then
+# what the caller sets: a SOURCE_DATE_EPOCH
 # wins over the commit's, and one that is no time is refused. Then the
 # refusals: a changed file stops script/release, which says so, as does a
 # host's release tag; a tree that is neither a clone nor an archive stops the
@@ -63,6 +64,17 @@ for row in "a folder of its own|alone" "another repository, not committed|uncomm
   fi
 done
 tree="$work/a folder of its own/dé paquet/$prefix"
+
+# A clone of an unpacked archive, as the suite's tests clone it there, makes
+# an archive that reads as it came too.
+again=$work/again
+clone_work_tree "$tree" "$again/clone"
+(cd "$again/clone" && script/source >/dev/null)
+mkdir -p "$again/unpacked"
+tar -xzf "$(in_tree "$again/clone" artifact_path source)" -C "$again/unpacked"
+outcome "an archive made in a clone of an archive: the files as they came" pass \
+  "the source archive of commit $(git -C "$again/clone" rev-parse --short=7 HEAD), as it came" \
+  "$again/unpacked/$prefix/script/snapshot" --describe
 
 # What the caller sets, over the commit's time.
 # shellcheck disable=SC2016 # the inner shell's arguments
