@@ -16,16 +16,36 @@ void initFreeglut(const std::string& display)
     glutInit(&argc, argv.data());
 }
 
+namespace {
+
+// freeglut's bitmap fonts, by the names its header gives them.
+const std::vector<std::pair<std::string, void*>>& fonts()
+{
+    static const std::vector<std::pair<std::string, void*>> table = {
+        {"GLUT_BITMAP_8_BY_13", GLUT_BITMAP_8_BY_13},
+        {"GLUT_BITMAP_9_BY_15", GLUT_BITMAP_9_BY_15},
+        {"GLUT_BITMAP_TIMES_ROMAN_10", GLUT_BITMAP_TIMES_ROMAN_10},
+        {"GLUT_BITMAP_TIMES_ROMAN_24", GLUT_BITMAP_TIMES_ROMAN_24},
+        {"GLUT_BITMAP_HELVETICA_10", GLUT_BITMAP_HELVETICA_10},
+        {"GLUT_BITMAP_HELVETICA_12", GLUT_BITMAP_HELVETICA_12},
+        {"GLUT_BITMAP_HELVETICA_18", GLUT_BITMAP_HELVETICA_18}};
+    return table;
+}
+
+}  // namespace
+
+std::vector<std::string> freeglutFontNames()
+{
+    std::vector<std::string> names;
+    for (const auto& font : fonts()) {
+        names.push_back(font.first);
+    }
+    return names;
+}
+
 void* freeglutFont(const std::string& name)
 {
-    const std::pair<const char*, void*> fonts[] = {{"GLUT_BITMAP_8_BY_13", GLUT_BITMAP_8_BY_13},
-                                                   {"GLUT_BITMAP_9_BY_15", GLUT_BITMAP_9_BY_15},
-                                                   {"GLUT_BITMAP_TIMES_ROMAN_10", GLUT_BITMAP_TIMES_ROMAN_10},
-                                                   {"GLUT_BITMAP_TIMES_ROMAN_24", GLUT_BITMAP_TIMES_ROMAN_24},
-                                                   {"GLUT_BITMAP_HELVETICA_10", GLUT_BITMAP_HELVETICA_10},
-                                                   {"GLUT_BITMAP_HELVETICA_12", GLUT_BITMAP_HELVETICA_12},
-                                                   {"GLUT_BITMAP_HELVETICA_18", GLUT_BITMAP_HELVETICA_18}};
-    for (const auto& [fontName, font] : fonts) {
+    for (const auto& [fontName, font] : fonts()) {
         if (name == fontName) {
             return font;
         }

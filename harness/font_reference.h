@@ -29,6 +29,9 @@ std::map<std::string, Glyphs> renderText(const std::string& display, const std::
 // That font, as freeglut's calls take it.
 void* freeglutFont(const std::string& name);
 
+// The names of all of freeglut's bitmap fonts.
+std::vector<std::string> freeglutFontNames();
+
 // The height of that font's bitmaps, in rows.
 int bitmapHeight(const std::string& display, const std::string& font);
 

@@ -25,14 +25,14 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
   set_tests_properties(web.page_is_titled_stays_idle_and_answers_no_click PROPERTIES LABELS web TIMEOUT 60
                                                                                     FIXTURES_REQUIRED web-page)
   # Its zip as script/web makes it, from two clones of the commit at two
-  # paths, byte for byte. Both compile the font this build read from
-  # freeglut (WEB_FONT), which reads nothing of a builder's that the two
+  # paths, byte for byte. Both compile the fonts this build read from
+  # freeglut (WEB_FONTS), which reads nothing of a builder's that the two
   # vary: the time, the locale, the umask, the CPUs or the order of a folder.
   add_test(NAME packaging.web_builds_reproducibly
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/reproducible_test.sh ${PROJECT_SOURCE_DIR}
                    ${CMAKE_CURRENT_BINARY_DIR}/reproducible-web web)
   set_tests_properties(packaging.web_builds_reproducibly PROPERTIES LABELS package TIMEOUT 300
-                       ENVIRONMENT WEB_FONT=${PROJECT_BINARY_DIR}/web/web_font.cpp)
+                       ENVIRONMENT WEB_FONTS=${PROJECT_BINARY_DIR}/web/fonts)
   setting(WEB_PAGE ${GAME_WEB_PAGE})
   setting(LIB_SH ${PROJECT_SOURCE_DIR}/script/lib.sh)
 endif()

@@ -13,8 +13,12 @@ the program and the end-to-end tests (preset default, warnings as errors,
 unoptimised, which builds sooner)
 and runs the tests FILTER names; it then passes, fails, or "says": fails,
 printing every line of the section's untyped block that follows the last edit
-applied but the first (the test's file and line). Each fault names the doc,
-its line and what differs.
+applied but the first (the test's file and line). A case that applies every
+edit and passes is then tried on the other platforms: the web build
+(script/web, its fonts from the clone's native build), whose page must show
+the menu's frame at its first size (web-test), and the Windows build
+(script/windows), which must build. Each fault names the doc, its line and
+what differs.
   doc_examples.py SOURCE WORK DOC SECTION CASE...
   CASE: EDITS|FILTER|OUTCOME, EDITS "all" or the edits' numbers from 1 ("1,3"),
         OUTCOME pass, fails or says
@@ -142,9 +146,42 @@ def main():
                   f"{'passed' if passed else 'failed'}" + "".join(f"\n  not said: {line}" for line in missing) +
                   f"\nit said:\n{said[-4000:]}")
             faults += 1
+        elif which == "all" and outcome == "pass":
+            problem = on_other_platforms(source, tree, work)
+            if problem:
+                print(f"FAIL: {what}: passes natively, but {problem}")
+                faults += 1
+            else:
+                print(f"ok: {what}: {EXPECTATIONS[outcome]} running {test_filter}, and on the web and Windows")
         else:
             print(f"ok: {what}: {EXPECTATIONS[outcome]} running {test_filter}")
     sys.exit(1 if faults else 0)
+
+
+def on_other_platforms(source, tree, work):
+    """The applied examples on the web and for Windows; a fault's text, or None."""
+    log = work / "platforms.log"
+    fonts = tree / "build/web/fonts"
+    page = tree / "build-web/index.html"
+    web_test = "Sizes/WebPage.ShowsTheMenusFrameAtThePagesSize/first"
+    if run(["cmake", "--build", "build", "--target", "web-font-source"], tree, log) != 0 or \
+            run(["env", f"WEB_FONTS={fonts}", "script/web", "--build"], tree, log) != 0:
+        return f"the web build fails; {log}:\n{log.read_text(encoding='utf-8')[-4000:]}"
+    if run(["cmake", "--preset", "default", "-DCMAKE_BUILD_TYPE=Debug", f"-DGAME_WEB_PAGE={page}"], tree, log) != 0 \
+            or run(["cmake", "--build", "build", "--target", "web-test"], tree, log) != 0:
+        return f"the web test does not build; {log}:\n{log.read_text(encoding='utf-8')[-4000:]}"
+    result = subprocess.run([str(tree / "build/tests/web-test"), f"--gtest_filter={web_test}"], cwd=tree,
+                            capture_output=True, text=True, check=False)
+    said = result.stdout + result.stderr
+    if result.returncode != 0 or "[  PASSED  ] 1 test" not in said:
+        return f"on the web {web_test} fails:\n{said[-4000:]}"
+    # script/windows's freeglut, built once by script/test, is the same for every tree.
+    freeglut = source / "build-windows/freeglut"
+    if freeglut.is_dir():
+        shutil.copytree(freeglut, tree / "build-windows/freeglut", dirs_exist_ok=True)
+    if run(["script/windows"], tree, log) != 0:
+        return f"the Windows build fails; {log}:\n{log.read_text(encoding='utf-8')[-4000:]}"
+    return None
 
 
 if __name__ == "__main__":

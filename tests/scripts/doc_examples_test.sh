@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # tests/scripts/doc_examples.py, the run of the docs' examples, on a doc of
 # this test's own: an example whose place is gone, one that places itself
-# nowhere and one that does not build each fail, naming the doc's line and
-# what differs; a section without examples is refused.
+# nowhere, one that does not build, one that builds natively but not on the
+# web, and one that builds but not for Windows each fail, naming the doc's
+# line and what differs; a section without examples is refused.
 #   doc_examples_test.sh SOURCE WORK
 set -euo pipefail
 source=$1 work=$2
@@ -36,6 +37,25 @@ glutMouseFunc(mouse);
 glutMouseFunc(no_such_function);
 ```
 
+## Not on the web
+
+```cpp
+// main.cpp, in display(), after the line with glutSwapBuffers();
+static_cast<void>(glutBitmapLength(GLUT_BITMAP_HELVETICA_18, reinterpret_cast<const unsigned char*>("Quit")));
+```
+
+## Not for Windows
+
+```cpp
+// main.cpp, after the line with #include <GL/glu.h>
+#include <unistd.h>
+```
+
+```cpp
+// main.cpp, in main(), after the line with glutDisplayFunc(display);
+static_cast<void>(getuid());
+```
+
 ## Words
 
 Only words.
@@ -49,6 +69,12 @@ outcome "an example that says not where it goes" fail \
 outcome "an example that does not build" fail \
   "FAIL: $doc \"## Broken\", example line 20: does not build" \
   "$examples" "$source" "$work/broken" "$doc" Broken "all|Menu.*|pass"
+outcome "an example that builds natively but not on the web" fail \
+  "FAIL: $doc \"## Not on the web\", example line 27: passes natively, but the web build fails" \
+  "$examples" "$source" "$work/web" "$doc" "Not on the web" "all|Menu.Opens*|pass"
+outcome "an example that builds but not for Windows" fail \
+  "FAIL: $doc \"## Not for Windows\", examples line 34, line 39: passes natively, but the Windows build fails" \
+  "$examples" "$source" "$work/windows" "$doc" "Not for Windows" "all|Menu.Opens*|pass"
 outcome "a section without examples" fail "$doc: \"## Words\" has no example naming a file of the tree" \
   "$examples" "$source" "$work/words" "$doc" Words "all|Menu.*|pass"
 rm -rf "$work"
