@@ -24,14 +24,32 @@ using namespace harness;
 
 namespace {
 
+// A byte as it stands in a C++ literal: quotes and backslashes escaped, and
+// beyond ASCII in octal.
+std::string escaped(unsigned char byte)
+{
+    if (byte >= 0x80) {
+        return {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + ((byte >> 3) & 7)),
+                static_cast<char>('0' + (byte & 7))};
+    }
+    const auto c = static_cast<char>(byte);
+    return (c == '"' || c == '\'' || c == '\\') ? std::string{'\\', c} : std::string{c};
+}
+
 // A C++ string literal of this text.
 std::string literal(const std::string& text)
 {
     std::string quoted = "\"";
     for (const char c : text) {
-        quoted += (c == '"' || c == '\\') ? std::string{'\\', c} : std::string{c};
+        quoted += escaped(static_cast<unsigned char>(c));
     }
     return quoted + "\"";
+}
+
+// A C++ character literal of this byte.
+std::string characterLiteral(unsigned char byte)
+{
+    return "'" + escaped(byte) + "'";
 }
 
 // A colour's channel as OpenGL takes it, from 0 to 1.
@@ -55,10 +73,22 @@ int main(int argc, char** argv)
     }
     try {
         const Xvfb xvfb;
-        // Every printable character, each drawn alone; the space lights nothing.
+        // Every printable character of ASCII and the labels' others (their
+        // letters in Latin-1, as the program draws them), each drawn alone;
+        // the space lights nothing.
+        std::set<unsigned char> characters;
+        for (const menu::Label& label : menu::mainMenu.labels) {
+            const std::string latin1 = latin1Of(label.text);
+            characters.insert(latin1.begin(), latin1.end());
+        }
         std::vector<std::string> printable;
         for (char c = '!'; c <= '~'; ++c) {
             printable.emplace_back(1, c);
+        }
+        for (const unsigned char c : characters) {
+            if (c >= 0x80) {
+                printable.push_back(utf8Of(c));
+            }
         }
         const std::map<std::string, Glyphs> lit = renderText(xvfb.display(), menu::mainMenu.font, printable);
         // Rows below the baseline where every bitmap starts: the deepest
@@ -74,10 +104,6 @@ int main(int argc, char** argv)
         initFreeglut(xvfb.display());
         void* const font = freeglutFont(menu::mainMenu.font);
         const int rows = glutBitmapHeight(font);
-        std::set<unsigned char> characters;
-        for (const menu::Label& label : menu::mainMenu.labels) {
-            characters.insert(label.text.begin(), label.text.end());
-        }
 
         std::ofstream out(argv[1]);
         out << "// Made by floor-glyphs from the menu's table and freeglut's " << menu::mainMenu.font
@@ -91,7 +117,7 @@ int main(int argc, char** argv)
                "struct Label {\n    float x;\n    float y;\n    const char* text;\n};\n\n"
                "constexpr Label labels[] = {\n";
         for (const menu::Label& label : menu::mainMenu.labels) {
-            out << "    {" << label.x << ", " << label.y << ", " << literal(label.text) << "},\n";
+            out << "    {" << label.x << ", " << label.y << ", " << literal(latin1Of(label.text)) << "},\n";
         }
         out << "};\n\n"
                "// Every bitmap is glyphRows high with its origin glyphOrigin rows above its bottom row.\n"
@@ -106,7 +132,7 @@ int main(int argc, char** argv)
             const int advance = glutBitmapWidth(font, c);
             const int rowBytes = (advance + 7) / 8;
             std::vector<int> bits(static_cast<size_t>(rows) * rowBytes, 0);
-            const auto drawn = lit.find(std::string(1, static_cast<char>(c)));
+            const auto drawn = lit.find(utf8Of(c));
             for (const LitPixel& p : drawn != lit.end() ? drawn->second : Glyphs{}) {
                 const int row = p.up + descent;
                 if (p.right < 0 || p.right >= advance || row >= rows) {
@@ -115,7 +141,7 @@ int main(int argc, char** argv)
                 }
                 bits[static_cast<size_t>(row) * rowBytes + p.right / 8] |= 0x80 >> (p.right % 8);
             }
-            out << "    {'" << static_cast<char>(c) << "', " << advance << ", {";
+            out << "    {" << characterLiteral(c) << ", " << advance << ", {";
             for (size_t i = 0; i < bits.size(); ++i) {
                 out << (i == 0 ? "" : ", ") << bits[i];
             }

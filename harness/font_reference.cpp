@@ -3,6 +3,7 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -36,10 +37,8 @@ const std::vector<std::pair<std::string, void*>>& fonts()
 
 std::vector<std::string> freeglutFontNames()
 {
-    std::vector<std::string> names;
-    for (const auto& font : fonts()) {
-        names.push_back(font.first);
-    }
+    std::vector<std::string> names(fonts().size());
+    std::transform(fonts().begin(), fonts().end(), names.begin(), [](const auto& font) { return font.first; });
     return names;
 }
 
@@ -51,6 +50,43 @@ void* freeglutFont(const std::string& name)
         }
     }
     throw std::runtime_error("font reference: " + name + " is none of freeglut's bitmap fonts");
+}
+
+std::string latin1Of(const std::string& utf8)
+{
+    std::string latin1;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            latin1 += static_cast<char>(c);
+            continue;
+        }
+        // Latin-1's letters beyond ASCII are the two-byte sequences C2 80 to C3 BF.
+        const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+        if ((c == 0xC2 || c == 0xC3) && (next & 0xC0) == 0x80) {
+            latin1 += static_cast<char>(((c & 0x03) << 6) | (next & 0x3F));
+            ++i;
+            continue;
+        }
+        size_t length = 1;
+        while (i + length < utf8.size() && (static_cast<unsigned char>(utf8[i + length]) & 0xC0) == 0x80) {
+            ++length;
+        }
+        const bool isUtf8 = c >= 0xC4 && c <= 0xF4 && length == (c >= 0xF0 ? 4U : c >= 0xE0 ? 3U : 2U);
+        throw std::runtime_error(
+            "the text \"" + utf8 + "\" holds " +
+            (isUtf8 ? "\"" + utf8.substr(i, length) + "\", a letter" : "bytes that are not UTF-8, and") +
+            " that freeglut's bitmap fonts lack: they hold Latin-1 (U+0020 to U+00FF)");
+    }
+    return latin1;
+}
+
+std::string utf8Of(unsigned char latin1)
+{
+    if (latin1 < 0x80) {
+        return {static_cast<char>(latin1)};
+    }
+    return {static_cast<char>(0xC0 | (latin1 >> 6)), static_cast<char>(0x80 | (latin1 & 0x3F))};
 }
 
 int bitmapHeight(const std::string& display, const std::string& font)
@@ -86,7 +122,7 @@ std::map<std::string, Glyphs> renderText(const std::string& display, const std::
         glColor3f(1, 1, 1);
         // In window pixels, with no projection in between.
         glWindowPos2i(originX, originY);
-        for (char c : text) {
+        for (char c : latin1Of(text)) {
             glutBitmapCharacter(glutFont, static_cast<unsigned char>(c));
         }
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

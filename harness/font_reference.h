@@ -20,9 +20,9 @@ using Glyphs = std::vector<LitPixel>;
 // Initialises freeglut on the given X display, once per process.
 void initFreeglut(const std::string& display);
 
-// Renders each text once on the given X display, in one of freeglut's bitmap
-// fonts named as its header names it ("GLUT_BITMAP_HELVETICA_18"); throws
-// for a name that is none of them.
+// Renders each text (UTF-8, drawn as its latin1Of) once on the given X
+// display, in one of freeglut's bitmap fonts named as its header names it
+// ("GLUT_BITMAP_HELVETICA_18"); throws for a name that is none of them.
 std::map<std::string, Glyphs> renderText(const std::string& display, const std::string& font,
                                          const std::vector<std::string>& texts);
 
@@ -31,6 +31,15 @@ void* freeglutFont(const std::string& name);
 
 // The names of all of freeglut's bitmap fonts.
 std::vector<std::string> freeglutFontNames();
+
+// A text, in UTF-8 as sources are written, as freeglut's bitmap fonts take
+// it: in Latin-1, a byte a letter, as the program's text is once compiled
+// (GCC's -fexec-charset). Throws naming the text and the letter for one
+// beyond Latin-1, which the fonts lack, and for bytes that are not UTF-8.
+std::string latin1Of(const std::string& utf8);
+
+// A Latin-1 letter, as a byte of the fonts', in UTF-8.
+std::string utf8Of(unsigned char latin1);
 
 // The height of that font's bitmaps, in rows.
 int bitmapHeight(const std::string& display, const std::string& font);

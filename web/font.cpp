@@ -49,12 +49,12 @@ bool writeFont(const Xvfb& xvfb, const std::string& name, const std::string& out
     // each drawn after a "!": the font reference takes only texts that
     // light a pixel, and a glyph lights nothing beyond its advance, so
     // the pixels past the "!"'s are the character's.
-    std::vector<std::string> characters;
+    std::vector<unsigned char> characters;
     std::vector<std::string> texts;
     for (int c = 1; c < 256; ++c) {
         if (c != '\n') {
-            characters.emplace_back(1, static_cast<char>(c));
-            texts.push_back("!" + characters.back());
+            characters.push_back(static_cast<unsigned char>(c));
+            texts.push_back("!" + utf8Of(characters.back()));
         }
     }
     const std::map<std::string, Glyphs> lit = renderText(xvfb.display(), name, texts);
@@ -67,11 +67,10 @@ bool writeFont(const Xvfb& xvfb, const std::string& name, const std::string& out
         << "#include \"font.h\"\n\nnamespace {\n\nconst web::Run runs[] = {\n";
     std::vector<std::string> glyphs(256, "{0, 0, 0}");
     int run = 0;
-    for (const std::string& character : characters) {
-        const auto c = static_cast<unsigned char>(character[0]);
+    for (const unsigned char c : characters) {
         // Lit pixels come row by row, left to right: a run ends at a gap or a row's end.
         std::map<std::pair<int, int>, bool> pixels;
-        for (const LitPixel& p : lit.at("!" + character)) {
+        for (const LitPixel& p : lit.at("!" + utf8Of(c))) {
             if (p.right >= lead) {
                 pixels[{p.up, p.right - lead}] = true;
             }

@@ -5,9 +5,10 @@
 //   glRasterPos2f                               the raster position, through both matrices and the
 //                                               viewport, invalid when clipped; the raster colour
 //                                               latched from the current colour
-//   glutBitmapString, GLUT_BITMAP_HELVETICA_18  freeglut's glyphs (web-font), drawn at the raster
-//                                               position in the raster colour, advancing it as
-//                                               glBitmap does, a newline back and a line down
+//   glutBitmapString, GLUT_BITMAP_*             freeglut's glyphs of every font (web-font), drawn at
+//                                               the raster position in the raster colour, advancing
+//                                               it as glBitmap does, a newline back and a line down;
+//                                               the text UTF-8, its letters Latin-1's
 // and the default reshape freeglut has and emscripten's GLUT lacks: the
 // viewport is the whole canvas (webReshape, which the page calls).
 //
@@ -139,7 +140,15 @@ void glutBitmapString(void* fontHandle, const unsigned char* string)
             state.rasterY -= static_cast<float>(font.height);
             continue;
         }
-        const web::Glyph& glyph = font.glyphs[*c];
+        // The text is UTF-8, as the source is written (natively GCC makes it
+        // Latin-1, the fonts' letters): a letter of Latin-1 beyond ASCII is
+        // two bytes, C2 or C3 then its last six bits. Any other byte is a glyph.
+        unsigned char letter = *c;
+        if ((letter == 0xC2 || letter == 0xC3) && (c[1] & 0xC0) == 0x80) {
+            letter = static_cast<unsigned char>(((letter & 0x03) << 6) | (c[1] & 0x3F));
+            ++c;
+        }
+        const web::Glyph& glyph = font.glyphs[letter];
         // The bitmap's origin, as glBitmap places it: the raster position rounded down.
         const auto x = static_cast<GLint>(std::floor(state.rasterX));
         const auto y = static_cast<GLint>(std::floor(state.rasterY));

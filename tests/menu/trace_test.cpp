@@ -97,7 +97,8 @@ ExpectedFrame expectedSequence(const ToolkitCalls& toolkit)
     for (const Label& label : mainMenu.labels) {
         std::vector<Call> calls = {{"glRasterPos2f", "x = " + value(label.x) + ", y = " + value(label.y)}};
         calls.insert(calls.end(), toolkit.beforeGlyphs.begin(), toolkit.beforeGlyphs.end());
-        calls.insert(calls.end(), label.text.size(), Call{"glBitmap", "*"});
+        // A glyph a letter, as the program draws it in Latin-1.
+        calls.insert(calls.end(), harness::latin1Of(label.text).size(), Call{"glBitmap", "*"});
         calls.insert(calls.end(), toolkit.afterGlyphs.begin(), toolkit.afterGlyphs.end());
         add("label \"" + label.text + "\"", calls);
     }

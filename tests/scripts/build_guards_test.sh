@@ -8,7 +8,8 @@
 # harness/display_servers.txt and packaging/artifacts.txt, in CMake and in
 # script/lib.sh, on a row without its fields, a name without a row, a
 # display server's programs without a package each or with no tier, and an
-# artifact for each architecture.
+# artifact for each architecture; the check of main.cpp's texts on Latin-1's
+# letters and on a file that is not UTF-8.
 #   build_guards_test.sh SOURCE WORK
 set -euo pipefail
 source=$1 work=$2
@@ -186,5 +187,18 @@ tables tier "$row" "nested | Xnested | Xnest | xnest | tests" "$read_servers"
 outcome "DisplayServers.cmake on a tier that is none" fail \
   "$work/tier/harness/display_servers.txt: the display server nested is needed by the tier \"tests\", not run or test" \
   configure tier
+
+# The check of main.cpp's texts (cmake/Latin1Text.cmake): Latin-1's letters
+# in UTF-8 pass; a file saved in Latin-1 itself is not UTF-8, and is refused.
+# shellcheck disable=SC2317 # called through outcome's "$@"
+check_text() { cmake -DSOURCE="$work/$1.cpp" -DSTAMP="$work/$1.stamp" -P "$source/cmake/Latin1Text.cmake"; }
+printf 'const char* label = "Paramètres";\n' >"$work/latin1_letters.cpp"
+outcome "Latin1Text.cmake on Latin-1's letters in UTF-8" pass "" check_text latin1_letters
+outcome "Latin1Text.cmake touches its stamp when they pass" pass "" test -f "$work/latin1_letters.stamp"
+printf 'int x;\nconst char* label = "Param\350tres";\n' >"$work/not_utf8.cpp"
+outcome "Latin1Text.cmake on a file that is not UTF-8" fail \
+  "not_utf8.cpp:2: the text \"Param" check_text not_utf8
+outcome "Latin1Text.cmake names bytes that are not UTF-8" fail "holds bytes that are not UTF-8 (save the file as UTF-8)" \
+  check_text not_utf8
 rm -rf "$work"
 exit "$failed"
