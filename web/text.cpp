@@ -1,7 +1,6 @@
 // The web build's part of OpenGL's fixed function and of freeglut that the
 // menu uses and WebGL lacks, on emscripten's GLUT and WebGL:
 //   glMatrixMode, glLoadIdentity, gluOrtho2D    the projection and modelview matrices
-//   glColor3f                                   the current colour
 //   glRasterPos2f                               the raster position, through both matrices and the
 //                                               viewport, invalid when clipped; the raster colour
 //                                               latched from the current colour
@@ -12,11 +11,11 @@
 // and the default reshape freeglut has and emscripten's GLUT lacks: the
 // viewport is the whole canvas (webReshape, which the page calls).
 //
-// Anything else of OpenGL 1.x (glBegin, glVertex, lighting, ...) is an
-// undefined symbol at link time. A game that needs it links with
-// emscripten's legacy GL emulation instead (-sLEGACY_GL_EMULATION=1, about
-// 24 KB more), which provides all of these but the text.
+//   glColor3f, glColor4f, glColor3ub, glColor4ub    the current colour
+// The drawing of filled shapes and lines is drawing.cpp's, linked only into
+// a game that draws them.
 #include "font.h"
+#include "state.h"
 
 #include <GL/freeglut.h>
 #include <emscripten.h>
@@ -26,23 +25,8 @@
 
 namespace {
 
-using Matrix = std::array<float, 16>;  // column-major, as OpenGL keeps them
-
-constexpr Matrix identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-struct State {
-    GLenum matrixMode = GL_MODELVIEW;
-    Matrix modelview = identity;
-    Matrix projection = identity;
-    std::array<float, 4> colour = {1, 1, 1, 1};
-    // The raster position in window coordinates, whether it is valid, and its colour.
-    float rasterX = 0;
-    float rasterY = 0;
-    bool rasterValid = true;
-    std::array<float, 4> rasterColour = {1, 1, 1, 1};
-};
-
-State state;
+using web::Matrix;
+using web::state;
 
 Matrix& current()
 {
@@ -62,17 +46,6 @@ Matrix multiply(const Matrix& a, const Matrix& b)
     return product;
 }
 
-std::array<float, 4> transform(const Matrix& m, const std::array<float, 4>& v)
-{
-    std::array<float, 4> out{};
-    for (int row = 0; row < 4; ++row) {
-        for (int k = 0; k < 4; ++k) {
-            out[row] += m[k * 4 + row] * v[k];
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 extern "C" {
@@ -84,13 +57,13 @@ void glMatrixMode(GLenum mode)
 
 void glLoadIdentity()
 {
-    current() = identity;
+    current() = web::identity;
 }
 
 void gluOrtho2D(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top)
 {
     // glOrtho with near -1 and far 1, in floats as OpenGL keeps its matrices.
-    Matrix ortho = identity;
+    Matrix ortho = web::identity;
     ortho[0] = static_cast<float>(2 / (right - left));
     ortho[5] = static_cast<float>(2 / (top - bottom));
     ortho[10] = -1;
@@ -99,14 +72,30 @@ void gluOrtho2D(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top)
     current() = multiply(current(), ortho);
 }
 
+void glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
+{
+    state.colour = {red, green, blue, alpha};
+}
+
 void glColor3f(GLfloat red, GLfloat green, GLfloat blue)
 {
-    state.colour = {red, green, blue, 1};
+    glColor4f(red, green, blue, 1);
+}
+
+void glColor4ub(GLubyte red, GLubyte green, GLubyte blue, GLubyte alpha)
+{
+    glColor4f(static_cast<float>(red) / 255, static_cast<float>(green) / 255, static_cast<float>(blue) / 255,
+              static_cast<float>(alpha) / 255);
+}
+
+void glColor3ub(GLubyte red, GLubyte green, GLubyte blue)
+{
+    glColor4ub(red, green, blue, 255);
 }
 
 void glRasterPos2f(GLfloat x, GLfloat y)
 {
-    const auto clip = transform(state.projection, transform(state.modelview, {x, y, 0, 1}));
+    const auto clip = web::clipOf(x, y);
     state.rasterValid = true;
     for (int i = 0; i < 3; ++i) {
         state.rasterValid = state.rasterValid && -clip[3] <= clip[i] && clip[i] <= clip[3];

@@ -1,6 +1,7 @@
 # The web build, when GAME_WEB_PAGE names the index.html of script/web
 # (script/test names it): its page in headless Chromium, frame by frame
-# against the native expected frames (tests/platforms/web_test.cpp). It is not built
+# against the native expected frames, and the page of the layer's contracts
+# against the native program of them (tests/platforms/web_test.cpp). It is not built
 # with the sanitizers, so the sanitizer build leaves it out.
 set(GAME_WEB_PAGE "" CACHE FILEPATH "The web build's page of script/web, played in Chromium by the tests")
 if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
@@ -16,6 +17,13 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
                    ${web_dir}/source-commit "the web build in ${web_dir}" script/web)
   set_tests_properties(web.built_from_this_tree PROPERTIES LABELS web FIXTURES_SETUP web-page)
   harness_test(NAME web-test LABEL web TIMEOUT 120 SOURCES platforms/web_test.cpp PROPERTIES FIXTURES_REQUIRED web-page)
+  # The layer's contracts, natively; script/test builds their page beside the game's.
+  add_executable(web-contracts platforms/web_contracts.cpp)
+  target_link_libraries(web-contracts PRIVATE GLUT::GLUT OpenGL::GLU OpenGL::GL build-options)
+  set_source_files_properties(platforms/web_contracts.cpp PROPERTIES COMPILE_OPTIONS "${GAME_TEXT_OPTIONS}")
+  add_dependencies(web-test web-contracts)
+  setting(WEB_CONTRACTS_PROGRAM $<TARGET_FILE:web-contracts>)
+  setting(WEB_CONTRACTS_PAGE ${web_dir}/web-contracts.html)
   # The page as a player meets it, through Chromium's DevTools protocol:
   # titled with the game's title, idle after its first frame, and a click
   # below the entries draws nothing.

@@ -3,11 +3,17 @@
 // one the native window shows at that size, and at devicePixelRatio 2 that
 // frame in 2x2 blocks. (tests/platforms/web_page.py checks the page's title and that it
 // stays idle.) The page is loaded from its file, which holds all it runs.
+// Then the layer's contracts (web_contracts.h): a program of them, native
+// and on the web, must draw the same frame, each contract's box named where
+// it differs.
 #include "menu_fixture.h"
 #include "tests_settings.h"
+#include "web_contracts.h"
 #include "web_screenshot.h"
 
+#include <algorithm>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -51,6 +57,53 @@ TEST_F(Menu, WebPageAtDevicePixelRatio2ShowsEachPixelAsA2x2Block)
     }
     if (const auto difference = compareFrames(expected, seen, "web-page-at-device-pixel-ratio-2")) {
         ADD_FAILURE() << "the page at devicePixelRatio 2 is not the menu's frame in 2x2 blocks:\n" << *difference;
+    }
+}
+
+// Every contract of the layer, drawn by the same program natively and on
+// the web: the web frame must be the native one in every box.
+TEST_F(Menu, WebLayerDrawsEachContractAsNativeOpenGLDoes)
+{
+    binary = WEB_CONTRACTS_PROGRAM;
+    title = "web contracts";
+    launch();
+    window = waitForWindowOf(*desktop, *program, title, std::max(launcher.startTimeout, server->firstWindowTimeout()));
+    desktop->watch(window);
+    if (!server->placesWindows()) {
+        desktop->move(window, 0, 0);
+    }
+    const Image native = desktop->waitForFrameThat(
+        window, [](const Image& frame) { return harness::anyLit(frame); }, launcher.frameTimeout, launcher.quietGap);
+    const Image web = webScreenshot(LIB_SH, "file://" + std::string(WEB_CONTRACTS_PAGE), 640, 480, 1);
+    ASSERT_EQ(native.width, web.width);
+    ASSERT_EQ(native.height, web.height);
+    std::ostringstream says;
+    for (const contracts::Contract& contract : contracts::all) {
+        // The box in the frame's rows, counted from the top.
+        int count = 0;
+        int left = native.width;
+        int right = -1;
+        int top = native.height;
+        int bottom = -1;
+        for (int y = native.height - contract.top; y < native.height - contract.bottom; ++y) {
+            for (int x = contract.left; x < contract.right; ++x) {
+                if (native.at(x, y) != web.at(x, y)) {
+                    ++count;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        if (count > 0) {
+            says << contract.name << ": " << count << " pixels differ, within x " << left << "-" << right << ", y "
+                 << top << "-" << bottom << " (from the top)\n";
+        }
+    }
+    if (const auto difference = harness::compareFrames(native, web, "web-layer-contracts")) {
+        ADD_FAILURE() << "the web page's frame is not the native one (expected: native, seen: web):\n"
+                      << says.str() << *difference;
     }
 }
 

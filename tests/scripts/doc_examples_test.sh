@@ -2,7 +2,8 @@
 # tests/scripts/doc_examples.py, the run of the docs' examples, on a doc of
 # this test's own: an example whose place is gone, one that places itself
 # nowhere, one that does not build, one that builds natively but not on the
-# web, and one that builds but not for Windows each fail, naming the doc's
+# web (a call the layer lacks, and one emscripten defines to fail when
+# called), and one that builds but not for Windows each fail, naming the doc's
 # line and what differs; a section without examples is refused.
 #   doc_examples_test.sh SOURCE WORK
 set -euo pipefail
@@ -44,6 +45,13 @@ glutMouseFunc(no_such_function);
 static_cast<void>(glutBitmapLength(GLUT_BITMAP_HELVETICA_18, reinterpret_cast<const unsigned char*>("Quit")));
 ```
 
+## Not on the web either
+
+```cpp
+// main.cpp, in display(), after the line with glutSwapBuffers();
+glVertexPointer(2, GL_FLOAT, 0, nullptr);
+```
+
 ## Not for Windows
 
 ```cpp
@@ -72,8 +80,10 @@ outcome "an example that does not build" fail \
 outcome "an example that builds natively but not on the web" fail \
   "FAIL: $doc \"## Not on the web\", example line 27: passes natively, but the web build fails" \
   "$examples" "$source" "$work/web" "$doc" "Not on the web" "all|Menu.Opens*|pass"
+outcome "an example calling what emscripten stubs" fail "'glVertexPointer' is unavailable" \
+  "$examples" "$source" "$work/stubbed" "$doc" "Not on the web either" "all|Menu.Opens*|pass"
 outcome "an example that builds but not for Windows" fail \
-  "FAIL: $doc \"## Not for Windows\", examples line 34, line 39: passes natively, but the Windows build fails" \
+  "FAIL: $doc \"## Not for Windows\", examples line 41, line 46: passes natively, but the Windows build fails" \
   "$examples" "$source" "$work/windows" "$doc" "Not for Windows" "all|Menu.Opens*|pass"
 outcome "a section without examples" fail "$doc: \"## Words\" has no example naming a file of the tree" \
   "$examples" "$source" "$work/words" "$doc" Words "all|Menu.*|pass"
