@@ -197,6 +197,10 @@ TEST(OffTheMenuCause, NamesWhatTheBufferShows)
 {
     Image menuLike(640, 480, 0x000000);
     menuLike.at(10, 10) = 0xffffff;
+    // Some of the menu's colours among others are not the menu.
+    Image mixed(640, 480, 0x0000ff);
+    mixed.at(10, 10) = 0xffffff;
+    mixed.at(20, 20) = 0x000000;
     const struct {
         Image seen;
         const char* cause;
@@ -205,6 +209,7 @@ TEST(OffTheMenuCause, NamesWhatTheBufferShows)
         {menuLike, "display drew and swapped buffers"},
         // The back buffer's red, shown with red and blue swapped.
         {Image(640, 480, 0x0000ff), "the OpenGL driver reads or shows colours wrongly"},
+        {mixed, "the OpenGL driver reads or shows colours wrongly"},
     };
     for (const auto& c : cases) {
         const std::string told = cause(c.seen, 0xff0000, "drew and swapped buffers", "swapped buffers");

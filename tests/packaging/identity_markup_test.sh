@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # A game named with XML's markup and quotes: in a clone of the work tree whose
-# identity's title and description hold "&", "<", ">" and quotes, the listing
-# (AppStream, --strict) and the desktop entry are valid and show both as
-# written, and the Debian package's summary and the manual page's NAME line
-# are the description without its article.
-#   identity_markup_test.sh SOURCE WORK
+# identity's title and description hold "&", "<", ">" and quotes, and the
+# description letters beyond ASCII, the listing (AppStream, --strict) and the
+# desktop entry are valid and show both as written, and the Debian package's
+# summary and the manual page's NAME line are the description without its
+# article, the page laid out by groff as man lays it out (preconv reading its
+# coding) showing the letters as written. With the web build's FONTS, the
+# web page's title, read as a browser reads HTML, is the title as written.
+#   identity_markup_test.sh SOURCE WORK [FONTS]
 set -euo pipefail
-source=$1 work=$2
+source=$1 work=$2 fonts=${3:-}
 rm -rf "$work"
 source "$source/tests/scripts/clone.sh"
 source "$source/tests/scripts/outcome.sh"
 clone_work_tree "$source" "$work/clone"
 title="Tom & Jerry's <Menu>"
-description='A cat & mouse <chase> "menu"'
-summary='cat & mouse <chase> "menu"'
+description='A cat & mouse <chase> "menu" : Paramètres du jeu'
+summary='cat & mouse <chase> "menu" : Paramètres du jeu'
 sed -i "s/^set(GAME_TITLE .*/set(GAME_TITLE \"Tom \\& Jerry's <Menu>\")/;
-  s/^set(GAME_DESCRIPTION .*/set(GAME_DESCRIPTION \"A cat \\& mouse <chase> \\\\\"menu\\\\\"\")/" \
+  s/^set(GAME_DESCRIPTION .*/set(GAME_DESCRIPTION \"A cat \\& mouse <chase> \\\\\"menu\\\\\" : Paramètres du jeu\")/" \
   "$work/clone/cmake/Identity.cmake"
 cmake -S "$work/clone" -B "$work/build" -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1 || {
   cat "$work/configure.log"
@@ -31,8 +34,25 @@ component = tree.parse(sys.argv[1]).getroot()
 print(component.findtext("name") + " | " + component.findtext("summary"))' "$metainfo"
 outcome "the desktop entry is valid" pass "" desktop-file-validate "$work/build/$name.desktop"
 outcome "the desktop entry's name is the title" pass "Name=$title" cat "$work/build/$name.desktop"
-outcome "the manual page's NAME line" pass "$name \\- $summary" sed -n 3p "$work/build/$name.6"
+outcome "the manual page's NAME line" pass "$name \\- $summary" grep -F -- "$name \\-" "$work/build/$name.6"
+outcome "the manual page as man lays it out" pass "$name - $summary" groff -k -man -Tutf8 -P-cbou "$work/build/$name.6"
 # CPack's configuration holds it as a CMake string, its quotes escaped.
 outcome "the Debian package's summary" pass "\"${summary//\"/\\\"}\"" \
   grep CPACK_PACKAGE_DESCRIPTION_SUMMARY "$work/build/CPackConfig.cmake"
+if [[ -n $fonts ]]; then
+  (cd "$work/clone" && cmake --preset web -DWEB_FONTS="$fonts") >"$work/web.log" 2>&1 || {
+    cat "$work/web.log"
+    exit 1
+  }
+  outcome "the web page's title, as a browser reads it" pass "[$title]" python3 -c '
+import sys, html.parser
+class Title(html.parser.HTMLParser):
+    inside, text = False, ""
+    def handle_starttag(self, tag, attrs): self.inside = tag == "title"
+    def handle_endtag(self, tag): self.inside = False
+    def handle_data(self, data): self.text += data if self.inside else ""
+page = Title()
+page.feed(open(sys.argv[1], encoding="utf-8").read())
+print("[" + page.text + "]")' "$work/clone/build-web/page.html"
+fi
 exit "$failed"

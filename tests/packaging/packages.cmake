@@ -35,7 +35,7 @@ set_tests_properties(packaging.metainfo_is_valid PROPERTIES LABELS package)
 if(DESKTOP_FILE_VALIDATE_EXECUTABLE)
   add_test(NAME packaging.listings_show_a_name_with_markup_as_written
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/identity_markup_test.sh ${PROJECT_SOURCE_DIR}
-                   ${CMAKE_CURRENT_BINARY_DIR}/identity-markup)
+                   ${CMAKE_CURRENT_BINARY_DIR}/identity-markup $<$<BOOL:${GAME_WEB_PAGE}>:${PROJECT_BINARY_DIR}/web/fonts>)
   set_tests_properties(packaging.listings_show_a_name_with_markup_as_written PROPERTIES LABELS package TIMEOUT 60)
 endif()
 if(GIT_EXECUTABLE AND DPKG_EXECUTABLE AND DPKG_DEB_EXECUTABLE AND DPKG_QUERY_EXECUTABLE AND CMAKE_READELF

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -91,10 +92,30 @@ TEST(TwoCommands, ScriptRunWithoutADisplaySavesTheReadmesScreenshot)
     const ::testing::ScopedTrace trace(example.doc.c_str(), run->first, run->second);
     const auto differs = compareFrames(readPng(std::string(SOURCE_DIR) + "/docs/screenshot.png"),
                                        readPng(clone + "/build/screenshot.png"), "screenshot");
+    const Example afresh = shellExample("docs/changing.md", "The README's screenshot");
     EXPECT_FALSE(differs) << "docs/screenshot.png is not what script/run shows now (expected the doc's, seen the "
                              "program's): "
                           << *differs << "\nscript/run said:\n"
-                          << said;
+                          << said << "\nmake it afresh as " << afresh.doc << ":" << afresh.commands.front().first
+                          << " says: " << afresh.commands.front().second;
+}
+
+// docs/changing.md's command that makes the README's screenshot afresh,
+// run as written: the screenshot is then what script/run shows.
+TEST(TwoCommands, TheReadmesScreenshotIsMadeAfreshAsTheDocSays)
+{
+    const Example example = shellExample("docs/changing.md", "The README's screenshot");
+    const std::string clone = cloneOfTheTree("screenshot-afresh");
+    std::filesystem::remove(clone + "/docs/screenshot.png");
+    for (size_t i = 0; i < example.commands.size(); ++i) {
+        const ::testing::ScopedTrace trace(example.doc.c_str(), example.commands[i].first, example.commands[i].second);
+        runCommand(example, i, clone);
+    }
+    ASSERT_FALSE(HasFailure());
+    const auto differs = compareFrames(readPng(clone + "/build/screenshot.png"),
+                                       readPng(clone + "/docs/screenshot.png"), "screenshot-afresh");
+    EXPECT_FALSE(differs) << "after " << example.doc
+                          << "'s command, docs/screenshot.png is not what script/run showed: " << *differs;
 }
 
 // "Building by hand": its commands but the last build the program, and the
