@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A game named with XML's markup and quotes: in a clone of the work tree whose
-# identity's title and description hold "&", "<", ">" and quotes, and the
+# identity's title holds "&", "'", "%" and a leading dash and its description
+# "&", "<", ">" and quotes, and the
 # description letters beyond ASCII, the listing (AppStream, --strict) and the
 # desktop entry are valid and show both as written, and the Debian package's
 # summary and the manual page's NAME line are the description without its
@@ -14,10 +15,10 @@ rm -rf "$work"
 source "$source/tests/scripts/clone.sh"
 source "$source/tests/scripts/outcome.sh"
 clone_work_tree "$source" "$work/clone"
-title="Tom & Jerry's <Menu>"
+title="-Tom & Jerry's Menu, 100%"
 description='A cat & mouse <chase> "menu" : Paramètres du jeu'
 summary='cat & mouse <chase> "menu" : Paramètres du jeu'
-sed -i "s/^set(GAME_TITLE .*/set(GAME_TITLE \"Tom \\& Jerry's <Menu>\")/;
+sed -i "s/^set(GAME_TITLE .*/set(GAME_TITLE \"-Tom \\& Jerry's Menu, 100%\")/;
   s/^set(GAME_DESCRIPTION .*/set(GAME_DESCRIPTION \"A cat \\& mouse <chase> \\\\\"menu\\\\\" : Paramètres du jeu\")/" \
   "$work/clone/cmake/Identity.cmake"
 cmake -S "$work/clone" -B "$work/build" -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1 || {

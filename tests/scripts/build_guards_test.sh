@@ -45,10 +45,12 @@ project_of two 'include(Settings)' 'setting(TOOL /usr/bin/a)' 'setting(TOOL /usr
 outcome "setting given two values" fail \
   'setting(TOOL): set to "/usr/bin/a" already, not "/usr/bin/b"' configure two
 
-# The identity's title, which the window must show as written: any printable
-# ASCII passes, quotes and ampersands too; a letter beyond ASCII or a control
-# character is refused, named, with what works, when configuring and when a
-# script reads the identity.
+# The identity's title, which the window must show as written: printable
+# ASCII passes, apostrophes, ampersands, percent signs and a leading dash
+# too; a letter beyond ASCII or a control character is refused, named, with
+# what works, when configuring and when a script reads the identity; and so
+# is each character a Windows folder's name or the installer's script cannot
+# take, and a trailing dot or space.
 titled() {
   mkdir -p "$work/$1/cmake" "$work/$1/script"
   cp "$source/script/lib.sh" "$work/$1/script/"
@@ -57,10 +59,20 @@ titled() {
   # shellcheck disable=SC2016 # CMake's ${...}, for CMake to expand
   project_of "$1" "include(\"$work/$1/cmake/Identity.cmake\")" 'message(STATUS "title=${GAME_TITLE}")'
 }
-titled ascii "Tom & Jerry's \"Menu\" (1/2)"
-outcome "a title of printable ASCII" pass "title=Tom & Jerry's \"Menu\" (1/2)" configure ascii
-outcome "a script reading a title of printable ASCII" pass "Tom & Jerry's \"Menu\" (1/2)" \
+titled ascii "-Tom & Jerry's Menu (1-2), 100%"
+outcome "a title of printable ASCII" pass "title=-Tom & Jerry's Menu (1-2), 100%" configure ascii
+outcome "a script reading a title of printable ASCII" pass "-Tom & Jerry's Menu (1-2), 100%" \
   bash -c "source '$work/ascii/script/lib.sh'; identity TITLE"
+# "what it holds; the title; how the refusal names it"
+# shellcheck disable=SC2016 # a dollar sign, as written
+for row in 'a backslash;Tom\Jerry;"\"' 'a slash;Tom/Jerry;"/"' 'a colon;Game: Menu;":"' 'a star;Game*;"*"' \
+  'a question mark;Game?;"?"' 'a quote;The "Menu";"""' 'a less-than sign;<Menu>;"<"' 'a bar;Game|Menu;"|"' \
+  'a dollar sign;Game $1;"$"' 'a trailing dot;Game Menu.;a trailing "."' 'a trailing space;Game Menu ;a trailing " "'; do
+  IFS=';' read -r what title named <<<"$row"
+  titled unsafe "$title"
+  outcome "a title with $what" fail "The title \"$title\" (GAME_TITLE in cmake/Identity.cmake) holds $named, which the Windows build cannot take" \
+    configure unsafe
+done
 for title in "Étoile — Menu" $'Game\tMenu'; do
   titled other "$title"
   refusal="The title \"$title\" (GAME_TITLE in cmake/Identity.cmake) is not printable ASCII"
