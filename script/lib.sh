@@ -245,8 +245,8 @@ tree_date() {
 
 # Sets what a build of the artifacts reads from the builder's machine to the
 # same on every machine: SOURCE_DATE_EPOCH, for every time stored, from the
-# tree's commit unless the caller set it (as the Reproducible Builds
-# specification has it); umask 022, for the modes of the files that the build
+# tree's commit unless the caller set it (a distribution sets its own, from
+# its changelog); umask 022, for the modes of the files that the build
 # makes itself (the members of a .deb); and the locale C.UTF-8, in which
 # CPack's archives read a path holding a letter beyond ASCII (in C they cannot).
 reproducibly() {
@@ -299,6 +299,15 @@ lint_deb() {
   return "$status"
 }
 
+# The message of the tag TAG, when it holds a signature (a developer's
+# SHA256SUMS.asc); fails when it holds none.
+#   tag_signature TAG
+tag_signature() {
+  local message
+  message=$(git tag -l --format='%(contents)' "$1")
+  [[ $message == *"-----BEGIN PGP SIGNATURE-----"* ]] && printf '%s\n' "$message"
+}
+
 # On the host's CI: the signature a developer put in the message of the tag
 # TAG (git tag -a TAG -F SHA256SUMS.asc, from their own script/release)
 # becomes DIR/SHA256SUMS.asc, once it verifies DIR/SHA256SUMS with the
@@ -308,8 +317,7 @@ lint_deb() {
 #   sign_from_tag DIR TAG
 sign_from_tag() {
   local dir=$1 tag=$2 message key=packaging/release-key.gpg
-  message=$(git tag -l --format='%(contents)' "$tag")
-  [[ $message == *"-----BEGIN PGP SIGNATURE-----"* ]] || return 0
+  message=$(tag_signature "$tag") || return 0
   if [[ ! -f $key ]]; then
     echo "release: the tag $tag holds a signature, but there is no $key to check it with:" \
       "commit your public key (gpg --export KEYID >$key)" >&2

@@ -84,26 +84,6 @@ void draw(GLenum mode, const std::vector<Vertex>& drawn)
     glDrawArrays(mode, 0, static_cast<GLsizei>(drawn.size()));
 }
 
-// A point of the window, in pixels, and back.
-struct Window {
-    GLint viewport[4];
-    Window() { glGetIntegerv(GL_VIEWPORT, viewport); }
-    [[nodiscard]] float x(const Vertex& v) const
-    {
-        return static_cast<float>(viewport[0]) + (v.clip[0] / v.clip[3] + 1) * static_cast<float>(viewport[2]) / 2;
-    }
-    [[nodiscard]] float y(const Vertex& v) const
-    {
-        return static_cast<float>(viewport[1]) + (v.clip[1] / v.clip[3] + 1) * static_cast<float>(viewport[3]) / 2;
-    }
-    [[nodiscard]] Vertex at(float x, float y, const web::Vector& colour) const
-    {
-        return {{(x - static_cast<float>(viewport[0])) * 2 / static_cast<float>(viewport[2]) - 1,
-                 (y - static_cast<float>(viewport[1])) * 2 / static_cast<float>(viewport[3]) - 1, 0, 1},
-                colour};
-    }
-};
-
 // The pixels OpenGL's diamond-exit rule lights along one axis of a line
 // from a to b: those whose diamond it leaves, from its first pixel to the
 // one before its last, as [first, last) edges.
@@ -115,13 +95,13 @@ std::pair<float, float> exited(float a, float b)
 // A line, as OpenGL lights it: one along a row or a column as the filled
 // pixels of that rule, which WebGL's lines light otherwise at their ends;
 // any other as WebGL's line, which may differ at an end by a pixel.
-void line(std::vector<Vertex>& triangles, std::vector<Vertex>& lines, const Vertex& from, const Vertex& to)
+void line(const web::Viewport& window, std::vector<Vertex>& triangles, std::vector<Vertex>& lines, const Vertex& from,
+          const Vertex& to)
 {
-    const Window window;
-    const float x0 = window.x(from);
-    const float y0 = window.y(from);
-    const float x1 = window.x(to);
-    const float y1 = window.y(to);
+    const float x0 = window.x(from.clip);
+    const float y0 = window.y(from.clip);
+    const float x1 = window.x(to.clip);
+    const float y1 = window.y(to.clip);
     float left = 0;
     float right = 0;
     float bottom = 0;
@@ -140,9 +120,12 @@ void line(std::vector<Vertex>& triangles, std::vector<Vertex>& lines, const Vert
     }
     if (left < right && bottom < top) {
         const web::Vector& c = from.colour;
-        triangles.insert(triangles.end(),
-                         {window.at(left, bottom, c), window.at(right, bottom, c), window.at(right, top, c),
-                          window.at(left, bottom, c), window.at(right, top, c), window.at(left, top, c)});
+        triangles.insert(triangles.end(), {{window.clipAt(left, bottom), c},
+                                           {window.clipAt(right, bottom), c},
+                                           {window.clipAt(right, top), c},
+                                           {window.clipAt(left, bottom), c},
+                                           {window.clipAt(right, top), c},
+                                           {window.clipAt(left, top), c}});
     }
 }
 
@@ -150,10 +133,11 @@ void line(std::vector<Vertex>& triangles, std::vector<Vertex>& lines, const Vert
 // and as WebGL's lines.
 void drawLines(const std::vector<std::pair<size_t, size_t>>& pairs)
 {
+    const web::Viewport window;
     std::vector<Vertex> triangles;
     std::vector<Vertex> lines;
     for (const auto& [first, second] : pairs) {
-        line(triangles, lines, vertices[first], vertices[second]);
+        line(window, triangles, lines, vertices[first], vertices[second]);
     }
     draw(GL_TRIANGLES, triangles);
     draw(GL_LINES, lines);

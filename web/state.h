@@ -46,4 +46,24 @@ inline Vector clipOf(float x, float y)
     return transform(state.projection, transform(state.modelview, {x, y, 0, 1}));
 }
 
+// The viewport's transform, from clip coordinates to the window's pixels
+// and back, as OpenGL maps a point's x and y.
+struct Viewport {
+    GLint box[4];
+    Viewport() { glGetIntegerv(GL_VIEWPORT, box); }
+    [[nodiscard]] float x(const Vector& clip) const
+    {
+        return static_cast<float>(box[0]) + (clip[0] / clip[3] + 1) * static_cast<float>(box[2]) / 2;
+    }
+    [[nodiscard]] float y(const Vector& clip) const
+    {
+        return static_cast<float>(box[1]) + (clip[1] / clip[3] + 1) * static_cast<float>(box[3]) / 2;
+    }
+    [[nodiscard]] Vector clipAt(float x, float y) const
+    {
+        return {(x - static_cast<float>(box[0])) * 2 / static_cast<float>(box[2]) - 1,
+                (y - static_cast<float>(box[1])) * 2 / static_cast<float>(box[3]) - 1, 0, 1};
+    }
+};
+
 }  // namespace web

@@ -100,10 +100,9 @@ void glRasterPos2f(GLfloat x, GLfloat y)
     for (int i = 0; i < 3; ++i) {
         state.rasterValid = state.rasterValid && -clip[3] <= clip[i] && clip[i] <= clip[3];
     }
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    state.rasterX = static_cast<float>(viewport[0]) + (clip[0] / clip[3] + 1) * static_cast<float>(viewport[2]) / 2;
-    state.rasterY = static_cast<float>(viewport[1]) + (clip[1] / clip[3] + 1) * static_cast<float>(viewport[3]) / 2;
+    const web::Viewport viewport;
+    state.rasterX = viewport.x(clip);
+    state.rasterY = viewport.y(clip);
     state.rasterColour = state.colour;
 }
 
