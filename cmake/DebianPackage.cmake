@@ -49,7 +49,11 @@ configure_packaging(copyright copyright)
 news_debian_changelog(changelog ${GAME_NAME} "${GAME_PUBLISHER} <${GAME_CONTACT}>")
 file(CONFIGURE OUTPUT ${filled}/changelog.Debian CONTENT "${changelog}")
 configure_packaging(lintian-overrides lintian-overrides)
+# The description wrapped at 79 columns, as Debian's tools show it, once
+# the title is in.
+include(Wrap)
 configure_packaging(description.txt description.txt)
+wrap_file(${filled}/description.txt 79)
 set(compressed "")
 install_packaging(${filled}/${GAME_NAME}.desktop ${CMAKE_INSTALL_DATADIR}/applications)
 install_packaging(${filled}/${GAME_ID}.metainfo.xml ${CMAKE_INSTALL_DATADIR}/metainfo)

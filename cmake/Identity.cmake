@@ -23,16 +23,22 @@ set(GAME_PUBLISHER "The Game Menu developers")
 set(GAME_CONTACT game-menu@example.org)
 set(GAME_HOMEPAGE https://example.org/game-menu)
 
-# The window shows its title as written only in ASCII: freeglut gives it to
-# X as a STRING, which window managers read as Latin-1, and to Windows'
-# ANSI CreateWindow. The other names may be in any language.
-if(NOT GAME_TITLE MATCHES "^[ -~]+$")
-  message(FATAL_ERROR "The title \"${GAME_TITLE}\" (GAME_TITLE in cmake/Identity.cmake) is not printable ASCII, "
-                      "which is all that the window shows as written: freeglut gives the title to X as a STRING, "
-                      "which window managers read as Latin-1, and to Windows' ANSI CreateWindow, so each letter "
-                      "beyond ASCII shows as other letters. Write the title in ASCII letters, digits, spaces and "
-                      "punctuation, here and in main.cpp (\"Etoile - Menu\" for \"Étoile — Menu\"); "
-                      "see docs/changing.md.")
+# The window's title is shown as written in the letters freeglut hands on
+# as they are: X's STRING, which window managers read as Latin-1, and
+# Windows' ANSI CreateWindow, whose code page 1252 has Latin-1's letters.
+# main.cpp's copy is written into the program in Latin-1 (Latin1Text.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/Latin1Text.cmake)
+string(ASCII 1 first_control)
+string(ASCII 31 last_control)
+string(ASCII 127 delete)
+if(GAME_TITLE MATCHES "[${first_control}-${last_control}${delete}]")
+  message(FATAL_ERROR "The title \"${GAME_TITLE}\" (GAME_TITLE in cmake/Identity.cmake) holds a control character "
+                      "(a tab or a line break), which no window's title shows. Write it on one line.")
+endif()
+latin1_fault("${GAME_TITLE}" fault)
+if(fault)
+  message(FATAL_ERROR "The title \"${GAME_TITLE}\" (GAME_TITLE in cmake/Identity.cmake) ${fault}: the window "
+                      "could not show it as written. Write it in those letters, here and in main.cpp.")
 endif()
 
 # It names the Windows install folder, the Start-menu entry and the

@@ -23,10 +23,13 @@
 #   news_metainfo(VAR)    the AppStream <release> elements
 #   news_debian_changelog(VAR PACKAGE MAINTAINER)
 #   news_release_notes(VAR TITLE): the newest release's notes in Markdown
-#   news_text(VAR)        the newest release's notes as plain text
+#   news_text(VAR)        the newest release's notes as plain text, a line
+#                         a note, for a text that wraps itself (Wrap.cmake)
 # In script mode (cmake -P cmake/News.cmake) it checks NEWS against
 # cmake/Identity.cmake and prints the newest release's notes (script/release);
 # -DNEWS=FILE -DIDENTITY=FILE read others.
+
+include(${CMAKE_CURRENT_LIST_DIR}/Wrap.cmake)
 
 # The next line of TEXT into LINE, and the rest back into TEXT.
 macro(_news_next_line text line)
@@ -281,42 +284,14 @@ function(xml_text var text)
   set(${var} "${text}" PARENT_SCOPE)
 endfunction()
 
-# TEXT in lines of at most WIDTH columns where its words allow, the first
-# begun with FIRST and the others with NEXT.
-function(_news_wrap var text first next width)
-  # The words a list, a word's own ";" held as ASCII's unit separator meanwhile.
-  string(ASCII 31 separator)
-  string(REPLACE ";" "${separator}" text "${text}")
-  string(REPLACE " " ";" words "${text}")
-  set(out "${first}")
-  set(line "${first}")
-  set(empty TRUE)
-  foreach(word IN LISTS words)
-    string(LENGTH "${line} ${word}" length)
-    if(empty)
-      string(APPEND out "${word}")
-      string(APPEND line "${word}")
-      set(empty FALSE)
-    elseif(length GREATER width)
-      string(APPEND out "\n${next}${word}")
-      set(line "${next}${word}")
-    else()
-      string(APPEND out " ${word}")
-      string(APPEND line " ${word}")
-    endif()
-  endforeach()
-  string(REPLACE "${separator}" ";" out "${out}")
-  set(${var} "${out}" PARENT_SCOPE)
-endfunction()
-
-# The notes of VERSION, a bullet each, begun with FIRST and continued on
-# lines begun with NEXT, wrapped at WIDTH columns.
-function(_news_bullets var version first next width)
+# The notes of VERSION, a bullet each, begun with FIRST ("- ", "  * ") and
+# wrapped at WIDTH columns, continued under the bullet's text.
+function(_news_bullets var version first width)
   set(out "")
   set(notes "${NEWS_NOTES_${version}}")
   while(NOT notes STREQUAL "")
     _news_next_line(notes note)
-    _news_wrap(wrapped "${note}" "${first}" "${next}" ${width})
+    wrap_lines(wrapped "${first}${note}" ${width})
     string(APPEND out "${wrapped}\n")
   endwhile()
   set(${var} "${out}" PARENT_SCOPE)
@@ -377,7 +352,7 @@ function(news_debian_changelog var package maintainer)
     if(NOT out STREQUAL "")
       string(APPEND out "\n")
     endif()
-    _news_bullets(bullets ${version} "  * " "    " 80)
+    _news_bullets(bullets ${version} "  * " 80)
     string(APPEND out "${package} (${version}-1) unstable; urgency=medium\n\n${bullets}")
     string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" ymd "${NEWS_DATE_${version}}")
     set(year ${CMAKE_MATCH_1})
@@ -394,13 +369,13 @@ endfunction()
 function(news_release_notes var title)
   list(GET NEWS_VERSIONS 0 version)
   # Markdown joins a list item's lines itself: no wrapping.
-  _news_bullets(bullets ${version} "- " "  " 100000)
+  _news_bullets(bullets ${version} "- " 100000)
   set(${var} "# ${title} ${version}\n\nReleased on ${NEWS_DATE_${version}}.\n\n${bullets}" PARENT_SCOPE)
 endfunction()
 
 function(news_text var)
   list(GET NEWS_VERSIONS 0 version)
-  _news_bullets(out ${version} "- " "  " 72)
+  _news_bullets(out ${version} "- " 100000)
   string(REGEX REPLACE "\n$" "" out "${out}")
   set(${var} "${out}" PARENT_SCOPE)
 endfunction()

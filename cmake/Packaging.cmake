@@ -36,6 +36,8 @@ news_metainfo(GAME_RELEASES_XML)
 # The names as XML holds them ("Tom &amp; Jerry"), for the listing and the Windows manifest.
 xml_text(GAME_TITLE_XML "${GAME_TITLE}")
 xml_text(GAME_DESCRIPTION_XML "${GAME_DESCRIPTION}")
+xml_text(GAME_PUBLISHER_XML "${GAME_PUBLISHER}")
+xml_text(GAME_HOMEPAGE_XML "${GAME_HOMEPAGE}")
 news_text(GAME_RELEASE_NOTES_TEXT)
 
 # Fills in a template of packaging/ into the build: packaging/TEMPLATE.in becomes OUTPUT.

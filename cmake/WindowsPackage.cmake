@@ -44,7 +44,11 @@ foreach(artifact zip installer)
   get_filename_component(GAME_WINDOWS_${artifact}_FILE ${file} NAME)
   get_filename_component(CPACK_WINDOWS_${artifact}_NAME ${file} NAME_WLE)
 endforeach()
+# The readme wrapped at 72 columns, Notepad's width, once the names and the
+# notes are in.
+include(Wrap)
 configure_packaging(README.txt README.txt)
+wrap_file(${CMAKE_CURRENT_BINARY_DIR}/README.txt 72)
 windows_text(${CMAKE_CURRENT_BINARY_DIR}/README.txt)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt COPYONLY)
 windows_text(${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt)
@@ -82,6 +86,9 @@ VIProductVersion ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VER
 ${version_keys}")
 endblock()
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+# CPack writes the script in UTF-8, as the names are; makensis would read it
+# in the ANSI code page, and a title's "É" would come out as two letters.
+set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS "-INPUTCHARSET UTF8")
 # The names Windows shows: the install folder, the Start menu and "Apps & features".
 set(CPACK_PACKAGE_INSTALL_DIRECTORY ${GAME_TITLE})
 set(CPACK_NSIS_PACKAGE_NAME ${GAME_TITLE})

@@ -81,12 +81,20 @@ std::string latin1Of(const std::string& utf8)
     return latin1;
 }
 
-std::string utf8Of(unsigned char latin1)
+std::string utf8Of(char32_t letter)
 {
-    if (latin1 < 0x80) {
-        return {static_cast<char>(latin1)};
+    const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+    if (letter < 0x80) {
+        return {byte(letter)};
     }
-    return {static_cast<char>(0xC0 | (latin1 >> 6)), static_cast<char>(0x80 | (latin1 & 0x3F))};
+    if (letter < 0x800) {
+        return {byte(0xC0 | letter >> 6), byte(0x80 | (letter & 0x3F))};
+    }
+    if (letter < 0x10000) {
+        return {byte(0xE0 | letter >> 12), byte(0x80 | (letter >> 6 & 0x3F)), byte(0x80 | (letter & 0x3F))};
+    }
+    return {byte(0xF0 | letter >> 18), byte(0x80 | (letter >> 12 & 0x3F)), byte(0x80 | (letter >> 6 & 0x3F)),
+            byte(0x80 | (letter & 0x3F))};
 }
 
 int bitmapHeight(const std::string& display, const std::string& font)

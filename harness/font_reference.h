@@ -38,8 +38,8 @@ std::vector<std::string> freeglutFontNames();
 // beyond Latin-1, which the fonts lack, and for bytes that are not UTF-8.
 std::string latin1Of(const std::string& utf8);
 
-// A Latin-1 letter, as a byte of the fonts', in UTF-8.
-std::string utf8Of(unsigned char latin1);
+// A letter in UTF-8: a Latin-1 byte of the fonts', or any Unicode letter.
+std::string utf8Of(char32_t letter);
 
 // The height of that font's bitmaps, in rows.
 int bitmapHeight(const std::string& display, const std::string& font);

@@ -4,6 +4,7 @@
 // TearDown; the window search's expected errors fail nothing, and hide no
 // other error. The labels' placements follow the stretch rule, and a wrong
 // frame is told in the words of its screen, the menu's or another's.
+#include "font_reference.h"
 #include "menu_fixture.h"
 #include "tests_settings.h"
 
@@ -24,11 +25,12 @@ Window goneWindow(Display* dpy)
     return w;
 }
 
-// A window of the desktop's own, titled and mapped.
+// A window of the desktop's own, titled (in UTF-8) and mapped. It names
+// itself as freeglut does, in X's STRING: Latin-1.
 Window shownWindow(Display* dpy, const std::string& title)
 {
     const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
-    XStoreName(dpy, w, title.c_str());
+    XStoreName(dpy, w, harness::latin1Of(title).c_str());
     XMapWindow(dpy, w);
     return w;
 }

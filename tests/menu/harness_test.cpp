@@ -127,6 +127,29 @@ TEST_F(Menu, ReadsATitleAsWindowManagersShowIt)
     sync();
 }
 
+// Letters between UTF-8 and the fonts' Latin-1 bytes: each width of UTF-8
+// written, Latin-1's letters there and back, and one beyond it refused,
+// naming it.
+TEST(Letters, GoBetweenUtf8AndLatin1)
+{
+    const std::pair<char32_t, std::string> widths[] = {
+        {U'A', "A"}, {U'\u00E9', "\xC3\xA9"}, {U'\u2014', "\xE2\x80\x94"}, {U'\U0001F3AE', "\xF0\x9F\x8E\xAE"}};
+    for (const auto& [letter, utf8] : widths) {
+        EXPECT_EQ(utf8Of(letter), utf8) << "U+" << std::hex << static_cast<unsigned>(letter);
+    }
+    EXPECT_EQ(latin1Of("Param\u00E8tres \u00FF"), "Param\xE8tres \xFF");
+    for (int byte = 32; byte < 256; ++byte) {
+        const std::string latin1(1, static_cast<char>(byte));
+        EXPECT_EQ(latin1Of(utf8Of(static_cast<unsigned char>(byte))), latin1) << "the byte " << byte;
+    }
+    try {
+        (void)latin1Of("\u00C9toile \u2014 Menu");
+        ADD_FAILURE() << "a dash beyond Latin-1 was taken";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("\u2014"), std::string::npos) << e.what();
+    }
+}
+
 // A process that does not end, and a window nobody draws in: each wait must
 // return its timeout's answer, no sooner than the timeout and not much later.
 class Waits : public Menu {};

@@ -2,8 +2,9 @@
 # A game named with XML's markup and quotes: in a clone of the work tree whose
 # identity's title holds "&", "'", "%" and a leading dash and its description
 # "&", "<", ">" and quotes, and the
-# description letters beyond ASCII, the listing (AppStream, --strict) and the
-# desktop entry are valid and show both as written, and the Debian package's
+# description letters beyond ASCII, its publisher "&" and letters beyond
+# ASCII and its homepage a query's "&", the listing (AppStream, --strict) and
+# the desktop entry are valid and show them as written, and the Debian package's
 # summary and the manual page's NAME line are the description without its
 # article, the page laid out by groff as man lays it out (preconv reading its
 # coding) showing the letters as written. With the web build's FONTS, the
@@ -18,8 +19,12 @@ clone_work_tree "$source" "$work/clone"
 title="-Tom & Jerry's Menu, 100%"
 description='A cat & mouse <chase> "menu" : Paramètres du jeu'
 summary='cat & mouse <chase> "menu" : Paramètres du jeu'
+publisher="Robin Ødegård & Zoë's <Games>"
+homepage="https://example.org/game?name=menu&lang=fr"
 sed -i "s/^set(GAME_TITLE .*/set(GAME_TITLE \"-Tom \\& Jerry's Menu, 100%\")/;
-  s/^set(GAME_DESCRIPTION .*/set(GAME_DESCRIPTION \"A cat \\& mouse <chase> \\\\\"menu\\\\\" : Paramètres du jeu\")/" \
+  s/^set(GAME_DESCRIPTION .*/set(GAME_DESCRIPTION \"A cat \\& mouse <chase> \\\\\"menu\\\\\" : Paramètres du jeu\")/;
+  s/^set(GAME_PUBLISHER .*/set(GAME_PUBLISHER \"Robin Ødegård \\& Zoë's <Games>\")/;
+  s|^set(GAME_HOMEPAGE .*|set(GAME_HOMEPAGE \"https://example.org/game?name=menu\\&lang=fr\")|" \
   "$work/clone/cmake/Identity.cmake"
 cmake -S "$work/clone" -B "$work/build" -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1 || {
   cat "$work/configure.log"
@@ -29,10 +34,11 @@ name=$(cmake -P "$work/clone/cmake/Identity.cmake" | sed -n 's/^NAME=//p')
 id=$(cmake -P "$work/clone/cmake/Identity.cmake" | sed -n 's/^ID=//p')
 metainfo=$work/build/$id.metainfo.xml
 outcome "the listing is valid" pass "Validation was successful" appstreamcli validate --no-net --strict "$metainfo"
-outcome "the listing's name and summary as written" pass "$title | $description" python3 -c '
+outcome "the listing's name, summary, developer and homepage as written" pass \
+  "$title | $description | $publisher | $homepage" python3 -c '
 import sys, xml.etree.ElementTree as tree
 component = tree.parse(sys.argv[1]).getroot()
-print(component.findtext("name") + " | " + component.findtext("summary"))' "$metainfo"
+print(" | ".join(component.findtext(f) for f in ("name", "summary", "developer_name", "url")))' "$metainfo"
 outcome "the desktop entry is valid" pass "" desktop-file-validate "$work/build/$name.desktop"
 outcome "the desktop entry's name is the title" pass "Name=$title" cat "$work/build/$name.desktop"
 outcome "the manual page's NAME line" pass "$name \\- $summary" grep -F -- "$name \\-" "$work/build/$name.6"

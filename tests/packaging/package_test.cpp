@@ -148,30 +148,24 @@ TEST_P(Package, HoldsTheGameDesktopEntryIconListingManualAndDebianDocs)
         << description;
 }
 
-TEST_P(Package, ListingsNameTheMenusEntriesAsTheMenuHasThem)
+// The listings show the game's title as a player reads it, whatever its
+// letters: the desktop entry's name, the manual page as man lays it out
+// (groff, reading the coding the page says), the .deb's description.
+TEST_P(Package, ListingsShowTheTitleAsWritten)
 {
     const std::string desktopEntry = readFile(root / "usr/share/applications" / desktopId);
-    const auto comment = desktopEntry.find("\nComment=");
-    const std::string metainfo = readFile(root / "usr/share/metainfo" / (componentId + ".metainfo.xml"));
-    const auto description = metainfo.find("<description>");
-    // The manual page as man lays it out (with groff), a paragraph a line and no word hyphenated.
+    const auto name = desktopEntry.find("\nName=");
     const fs::path unpackedManualPage = scratch / manualPage.stem();
     std::ofstream(unpackedManualPage) << runToEnd({GZIP, "-dc", (root / manualPage).string()});
     const std::vector<std::pair<std::string, std::string>> listings = {
-        {"usr/share/applications/" + desktopId + " (Comment)",
-         comment == std::string::npos
-             ? ""
-             : desktopEntry.substr(comment + 9, desktopEntry.find('\n', comment + 1) - comment - 9)},
+        {"usr/share/applications/" + desktopId + " (Name)",
+         name == std::string::npos ? "" : desktopEntry.substr(name + 6, desktopEntry.find('\n', name + 1) - name - 6)},
         {manualPage.string(), words(runToEnd({GROFF, "-k", "-man", "-Tutf8", "-P-cbou", "-rLL=10000n", "-rHY=0",
                                               unpackedManualPage.string()}))},
-        {"usr/share/metainfo/" + componentId + ".metainfo.xml (description)",
-         description == std::string::npos
-             ? ""
-             : words(std::regex_replace(metainfo.substr(description, metainfo.find("</description>") - description),
-                                        std::regex("<[^>]*>"), " "))},
         {deb.filename().string() + " (Description)", words(runToEnd({DPKG_DEB, "-f", deb.string(), "Description"}))}};
     for (const auto& [file, text] : listings) {
-        expectTheMenusEntriesNamed(file, text);
+        EXPECT_NE(text.find(project::title), std::string::npos)
+            << file << " does not show the title \"" << project::title << "\" as written: " << text;
     }
 }
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "menu_listings.h"
 #include "scoped_variable.h"
 
 // gnome-menus keeps its API behind this promise.

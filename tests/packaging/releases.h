@@ -3,7 +3,6 @@
 // in tests_settings.h) and as LICENSE holds it.
 #pragma once
 
-#include "menu_listings.h"
 #include "processes.h"
 #include "project.h"
 #include "tests_settings.h"
@@ -53,6 +52,17 @@ inline std::vector<std::string> copyrightLines()
     std::copy_if(all.begin(), all.end(), std::back_inserter(lines),
                  [](const std::string& line) { return line.rfind("Copyright ", 0) == 0; });
     return lines;
+}
+
+// Text as a reader sees it, one space between words.
+inline std::string words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string joined;
+    for (std::string word; in >> word;) {
+        joined += (joined.empty() ? "" : " ") + word;
+    }
+    return joined;
 }
 
 // The text of FILE holds each of the newest release's notes, however its lines are broken.

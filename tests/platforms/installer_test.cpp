@@ -9,6 +9,7 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -109,6 +110,16 @@ Image windowIcon(Display* display, Window window, int size)
     return image;
 }
 
+// A .reg file's text: a backslash or a quote after a backslash as itself.
+std::string unescaped(const std::string& text)
+{
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        plain += text[i] == '\\' && i + 1 < text.size() ? text[++i] : text[i];
+    }
+    return plain;
+}
+
 class Installer : public Menu {
 protected:
     void SetUp() override { prefix = std::make_unique<WinePrefix>(display()); }
@@ -128,20 +139,29 @@ protected:
     // Uninstall key whose DisplayName is the program's, with their values.
     std::map<std::string, Values> uninstallEntries() const
     {
+        // As reg export writes them, in UTF-16 (reg query writes in the
+        // console's code page, which has not every letter of a title):
+        // "[KEY]", then its values, "NAME"="TEXT" or "NAME"=dword:HEX.
+        const std::string exported = R"(C:\users\Public\uninstall.reg)";
+        prefix->run({"reg", "export", uninstallKey, exported, "/y"});
         std::map<std::string, Values> keys;
         std::string key;
-        std::istringstream lines(prefix->run({"reg", "query", uninstallKey, "/s"}));
+        std::istringstream lines(utf8OfUtf16(readFile(prefix->onDriveC(exported)), 2));
         for (std::string line; std::getline(lines, line);) {
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();
             }
-            // A key on a line of its own, then its values: "    NAME    REG_SZ    VALUE".
-            const auto type = line.find("    REG_");
-            if (line.rfind("HKEY_", 0) == 0) {
-                key = line;
-            } else if (type != std::string::npos) {
-                const auto value = line.find("    ", type + 4);
-                keys[key][line.substr(4, type - 4)] = value == std::string::npos ? "" : line.substr(value + 4);
+            const auto equals = line.find("\"=");
+            if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+                key = line.substr(1, line.size() - 2);
+            } else if (line.rfind('"', 0) == 0 && equals != std::string::npos) {
+                std::string value = line.substr(equals + 2);
+                if (value.rfind("dword:", 0) == 0) {
+                    value.erase(0, 6);
+                } else if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+                    value = unescaped(value.substr(1, value.size() - 2));
+                }
+                keys[key][line.substr(1, equals - 1)] = value;
             }
         }
         std::map<std::string, Values> entries;
@@ -265,6 +285,29 @@ TEST_F(Installer, InstallingOverAnOlderVersionReplacesIt)
     expectInstalled();
 }
 
+// A line of Wine's registry files as it reads: "\\" a backslash, and a
+// letter beyond ASCII written "\x" and up to four hex digits, in UTF-8.
+std::string wineRegistryText(const std::string& line)
+{
+    std::string text;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '\\' || i + 1 == line.size()) {
+            text += line[i];
+        } else if (line[i + 1] != 'x') {
+            text += line[++i];
+        } else {
+            size_t digits = 0;
+            while (digits < 4 && i + 2 + digits < line.size() &&
+                   std::isxdigit(static_cast<unsigned char>(line[i + 2 + digits])) != 0) {
+                ++digits;
+            }
+            text += digits == 0 ? "\\x" : utf8Of(std::stoul(line.substr(i + 2, digits), nullptr, 16));
+            i += 1 + digits;
+        }
+    }
+    return text;
+}
+
 // What of the program a prefix holds: the files named, and the registry lines
 // (as Wine keeps the registry, written out when its wineserver ended) that
 // name, the program's name or its title.
@@ -282,7 +325,7 @@ std::vector<std::string> traces(const WinePrefix& prefix)
     for (const char* hive : {"system.reg", "user.reg"}) {
         std::istringstream lines(readFile(prefix.path() / hive));
         for (std::string line; std::getline(lines, line);) {
-            if (naming(line)) {
+            if (naming(wineRegistryText(line))) {
                 found.push_back(std::string(hive) + ": " + line);
             }
         }

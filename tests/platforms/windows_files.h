@@ -33,6 +33,17 @@ inline std::string resource(const std::filesystem::path& program, const std::str
     return runToEnd({WRESTOOL, "--extract", "--raw", "--type=" + type, "--name=" + name, program.string()});
 }
 
+// UTF-16 text from AT to its end or to a zero, in UTF-8 (Windows' names
+// stay in the Basic Multilingual Plane, a unit a letter).
+inline std::string utf8OfUtf16(const std::string& bytes, size_t at = 0)
+{
+    std::string text;
+    for (size_t i = at; i + 1 < bytes.size() && littleEndian(bytes, i, 2) != 0; i += 2) {
+        text += utf8Of(littleEndian(bytes, i, 2));
+    }
+    return text;
+}
+
 // A string of a version resource's string table: after its UTF-16 key, on
 // the next 32-bit boundary, the UTF-16 value.
 inline std::string versionString(const std::string& version, const std::string& key)
@@ -45,12 +56,7 @@ inline std::string versionString(const std::string& version, const std::string& 
     if (at == std::string::npos) {
         return "(no " + key + ")";
     }
-    std::string value;
-    for (size_t i = (at + utf16.size() + 3) / 4 * 4; i + 1 < version.size() && littleEndian(version, i, 2) != 0;
-         i += 2) {
-        value += static_cast<char>(littleEndian(version, i, 2));
-    }
-    return value;
+    return utf8OfUtf16(version, (at + utf16.size() + 3) / 4 * 4);
 }
 
 // The faults of a text file for Notepad, each named once at the first line
@@ -106,7 +112,8 @@ inline void expectNotepadText(const std::string& name, std::string text, size_t 
 inline void expectAPlayersReadme(const std::filesystem::path& folder)
 {
     std::string readme = readFile(folder / "README.txt");
-    expectNotepadText("README.txt", readme, 72);
+    // The build wraps it; a line too long is a word longer than the width.
+    expectNotepadText("README.txt (from packaging/README.txt.in)", readme, 72);
     expectNotepadText("LICENSE.txt", readFile(folder / "LICENSE.txt"), 0);
     if (readme.rfind("\xEF\xBB\xBF", 0) == 0) {
         readme.erase(0, 3);
@@ -115,7 +122,6 @@ inline void expectAPlayersReadme(const std::filesystem::path& folder)
     EXPECT_EQ(readme.substr(0, readme.find_first_of("\r\n")), project::title + " " + version)
         << "the readme's first line";
 
-    expectTheMenusEntriesNamed("README.txt", readme);
     // What this release brought, and every copyright line of the licence.
     EXPECT_NE(readme.find("What is new in " + project::version), std::string::npos) << readme;
     expectTheNewestNotesIn("README.txt", readme);

@@ -32,10 +32,13 @@ using namespace harness;
 class WinePrefix {
 public:
     // Quiet, and without the Mono, Gecko and menu-builder helpers a new prefix
-    // would set up; a test of the prefix itself may disable others.
+    // would set up; a test of the prefix itself may disable others. In a
+    // UTF-8 locale, so that Wine names the files of a title beyond ASCII
+    // ("C:\Program Files\Étoile") in UTF-8 and writes its tools' output so.
     explicit WinePrefix(std::string display, const std::string& disabledDlls = "mscoree,mshtml,winemenubuilder.exe")
         : path_(std::filesystem::path(WINE_PREFIXES_DIR) / (testName() + "-" + std::to_string(getpid()))),
-          environment_{"WINEPREFIX=" + path_.string(), "WINEDEBUG=-all", "WINEDLLOVERRIDES=" + disabledDlls + "=d"},
+          environment_{"WINEPREFIX=" + path_.string(), "WINEDEBUG=-all", "WINEDLLOVERRIDES=" + disabledDlls + "=d",
+                       "LANG=C.UTF-8", "LC_ALL=C.UTF-8"},
           display_(std::move(display))
     {
         std::filesystem::remove_all(path_);

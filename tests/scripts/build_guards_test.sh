@@ -45,15 +45,16 @@ project_of two 'include(Settings)' 'setting(TOOL /usr/bin/a)' 'setting(TOOL /usr
 outcome "setting given two values" fail \
   'setting(TOOL): set to "/usr/bin/a" already, not "/usr/bin/b"' configure two
 
-# The identity's title, which the window must show as written: printable
-# ASCII passes, apostrophes, ampersands, percent signs and a leading dash
-# too; a letter beyond ASCII or a control character is refused, named, with
+# The identity's title, which the window must show as written: Latin-1's
+# letters pass, apostrophes, ampersands, percent signs and a leading dash
+# too; a letter beyond Latin-1 or a control character is refused, named, with
 # what works, when configuring and when a script reads the identity; and so
 # is each character a Windows folder's name or the installer's script cannot
 # take, and a trailing dot or space.
 titled() {
   mkdir -p "$work/$1/cmake" "$work/$1/script"
   cp "$source/script/lib.sh" "$work/$1/script/"
+  cp "$source/cmake/Latin1Text.cmake" "$work/$1/cmake/"
   awk -v title="$2" '/^set\(GAME_TITLE / { gsub(/["\\]/, "\\\\&", title); print "set(GAME_TITLE \"" title "\")"; next } { print }' \
     "$source/cmake/Identity.cmake" >"$work/$1/cmake/Identity.cmake"
   # shellcheck disable=SC2016 # CMake's ${...}, for CMake to expand
@@ -73,15 +74,23 @@ for row in 'a backslash;Tom\Jerry;"\"' 'a slash;Tom/Jerry;"/"' 'a colon;Game: Me
   outcome "a title with $what" fail "The title \"$title\" (GAME_TITLE in cmake/Identity.cmake) holds $named, which the Windows build cannot take" \
     configure unsafe
 done
-for title in "Étoile — Menu" $'Game\tMenu'; do
+titled latin1 "Étoile de Noël, Åsa's Menú"
+outcome "a title of Latin-1's letters" pass "title=Étoile de Noël, Åsa's Menú" configure latin1
+outcome "a script reading a title of Latin-1's letters" pass "Étoile de Noël, Åsa's Menú" \
+  bash -c "source '$work/latin1/script/lib.sh'; identity TITLE"
+# "the title; how the refusal names it"
+for row in "Звезда;holds \"З\", a letter that freeglut's bitmap fonts lack" \
+  "Étoile — Menu;holds \"—\", a letter that freeglut's bitmap fonts lack" \
+  $'Game\tMenu;holds a control character'; do
+  IFS=';' read -r title named <<<"$row"
   titled other "$title"
-  refusal="The title \"$title\" (GAME_TITLE in cmake/Identity.cmake) is not printable ASCII"
+  refusal="The title \"$title\" (GAME_TITLE in cmake/Identity.cmake) $named"
   outcome "a title of \"$title\" configured" fail "$refusal" configure other
   outcome "a title of \"$title\" read by a script" fail "$refusal" \
     bash -c "source '$work/other/script/lib.sh'; identity TITLE; echo still running"
 done
-outcome "the refusal says what works" fail "Write the title in ASCII letters, digits, spaces and punctuation" \
-  configure other
+titled other "Звезда"
+outcome "the refusal says what works" fail "they hold Latin-1 (U+0020 to U+00FF)" configure other
 
 # script/lib.sh's steps, in a shell of their own.
 lib() { bash -c "set -euo pipefail; cd '$source'; source script/lib.sh; $1"; }
@@ -100,7 +109,7 @@ outcome "quietly on a failing step shows its log and stops" fail "the step's wor
 tables() {
   mkdir -p "$work/$1/cmake" "$work/$1/script" "$work/$1/harness" "$work/$1/packaging"
   cp "$source/cmake/Architectures.cmake" "$source/cmake/DisplayServers.cmake" "$source/cmake/Rows.cmake" \
-    "$source/cmake/Artifacts.cmake" "$source/cmake/Identity.cmake" "$work/$1/cmake/"
+    "$source/cmake/Artifacts.cmake" "$source/cmake/Identity.cmake" "$source/cmake/Latin1Text.cmake" "$work/$1/cmake/"
   cp "$source/script/lib.sh" "$work/$1/script/"
   printf '# a comment\n\n%s\n' "$2" >"$work/$1/cmake/architectures.txt"
   printf '# a comment\n\n%s\n' "$3" >"$work/$1/harness/display_servers.txt"

@@ -1,20 +1,21 @@
 #!/usr/bin/env python3
 """A section of a doc, its examples applied to a clone of the work tree and run.
 
-Each C++ or CMake block of the section whose first line names a file of the
-tree and where the block goes is an edit of that file:
+Each C++, CMake or shell block of the section whose first line names a file
+of the tree and where the block goes is an edit of that file:
   // main.cpp, in main(), after the line with glutDisplayFunc(display);
   // screens/menu.h, before the line with // The menu, currentScreen 0.
   // main.cpp, in main(), in place of the line with glutCreateWindow(
   # cmake/Identity.cmake, each line in place of the one setting its variable
+  # README.md, in place of the line with ./build/game-menu
 The text after "the line with " is found in exactly one line of the file.
 Each CASE applies some of the edits to a fresh checkout of the clone, builds
 the program and the end-to-end tests (preset default, warnings as errors,
 unoptimised, which builds sooner)
 and runs the tests FILTER names; it then passes, fails, or "says": fails,
 printing every line of the section's untyped block that follows the last edit
-applied but the first (the test's file and line). A case that applies every
-edit and passes is then tried on the other platforms: the web build
+applied but the first (the test's file and line). A case that passes is
+then tried on the other platforms: the web build
 (script/web, its fonts from the clone's native build), whose page must show
 the menu's frame at its first size (web-test), and the Windows build
 (script/windows), which must build. Each fault names the doc, its line and
@@ -100,7 +101,7 @@ def main():
     source, work = Path(source), Path(work)
     name = Path(doc).as_posix()
     found = blocks(source / doc, section)
-    edits = [b for b in found if b[1] in ("cpp", "cmake") and b[2] and HEADER.match(b[2][0])
+    edits = [b for b in found if b[1] in ("cpp", "cmake", "sh") and b[2] and HEADER.match(b[2][0])
              and (source / HEADER.match(b[2][0]).group(1)).is_file()]
     if not edits:
         sys.exit(f"{name}: \"## {section}\" has no example naming a file of the tree")
@@ -124,9 +125,13 @@ def main():
         log = work / "build.log"
         # The program's target is the game's name, which an example may change.
         identity = subprocess.run(["cmake", "-P", "cmake/Identity.cmake"], cwd=tree, capture_output=True, text=True,
-                                  check=False).stdout
-        program = re.search(r"^NAME=(.*)$", identity, re.M)
-        if not program or run(["cmake", "--preset", "default", "-DCMAKE_BUILD_TYPE=Debug"], tree, log) != 0 or \
+                                  check=False)
+        program = re.search(r"^NAME=(.*)$", identity.stdout, re.M)
+        if not program:
+            print(f"FAIL: {what}: the identity cannot be read:\n{identity.stderr[-4000:]}")
+            faults += 1
+            continue
+        if run(["cmake", "--preset", "default", "-DCMAKE_BUILD_TYPE=Debug"], tree, log) != 0 or \
                 run(["cmake", "--build", "build", "--target", program.group(1), "e2e-test"], tree, log) != 0:
             print(f"FAIL: {what}: does not build; {log}:\n{log.read_text(encoding='utf-8')[-4000:]}")
             faults += 1
@@ -146,7 +151,7 @@ def main():
                   f"{'passed' if passed else 'failed'}" + "".join(f"\n  not said: {line}" for line in missing) +
                   f"\nit said:\n{said[-4000:]}")
             faults += 1
-        elif which == "all" and outcome == "pass":
+        elif outcome == "pass":
             problem = on_other_platforms(source, tree, work)
             if problem:
                 print(f"FAIL: {what}: passes natively, but {problem}")

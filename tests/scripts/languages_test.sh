@@ -1,38 +1,62 @@
 #!/usr/bin/env bash
-# A menu entry in a language of the developer's: "Options" renamed LABEL in
-# main.cpp and screens/menu.h, as docs/changing.md's "Text in your language"
-# does, then built and run by tests/scripts/doc_examples.py, natively, on the
-# web and for Windows. A LABEL of Latin-1's letters must pass, its frame the
-# one the font draws for the letters written; any other must stop the build,
+# Text in a language of the developer's, as docs/changing.md's "Text in your
+# language" and "Making it your game" write it, then built and run by
+# tests/scripts/doc_examples.py, natively, on the web and for Windows: an
+# entry, "Options" renamed TEXT in main.cpp and screens/menu.h, or the
+# title, TEXT in cmake/Identity.cmake and main.cpp. A TEXT of Latin-1's
+# letters must pass, its frame the one the font draws for the letters
+# written and its window titled as written; any other must stop the build,
 # saying SEEN.
-#   languages_test.sh SOURCE WORK LABEL pass|refused [SEEN]
+#   languages_test.sh SOURCE WORK entry|title TEXT pass|refused [SEEN]
 set -euo pipefail
-source=$1 work=$2 label=$3 outcome=$4 seen=${5:-}
+source=$1 work=$2 kind=$3 text=$4 outcome=$5 seen=${6:-}
 rm -rf "$work"
 mkdir -p "$work"
 doc=$work/doc.md
-cat >"$doc" <<MD
+if [[ $kind == entry ]]; then
+  cat >"$doc" <<MD
 # A doc
 
 ## In another language
 
 \`\`\`cpp
 // main.cpp, in display(), in place of the line with ("Options")
-glutBitmapString(GLUT_BITMAP_HELVETICA_18, reinterpret_cast<const unsigned char*>("$label"));
+glutBitmapString(GLUT_BITMAP_HELVETICA_18, reinterpret_cast<const unsigned char*>("$text"));
 \`\`\`
 
 \`\`\`cpp
 // screens/menu.h, in mainMenu's labels, in place of the line with {"Options", 250, 200},
-{"$label", 250, 200},
+{"$text", 250, 200},
 \`\`\`
 MD
-source "$source/tests/scripts/outcome.sh"
-if [[ $outcome == pass ]]; then
-  outcome "the entry \"$label\"" pass "and on the web and Windows" \
-    "$source/tests/scripts/doc_examples.py" "$source" "$work/examples" "$doc" "In another language" "all|Menu.FirstFrame*|pass"
+  refusal="the text \"$text\" $seen that freeglut's bitmap fonts lack"
+  tests="Menu.FirstFrame*"
 else
-  outcome "the entry \"$label\": the refusal" fail "the text \"$label\" $seen that freeglut's bitmap fonts lack" \
-    "$source/tests/scripts/doc_examples.py" "$source" "$work/examples" "$doc" "In another language" "all|Menu.FirstFrame*|pass"
+  cat >"$doc" <<MD
+# A doc
+
+## In another language
+
+\`\`\`cmake
+# cmake/Identity.cmake, each line in place of the one setting its variable
+set(GAME_TITLE "$text")
+\`\`\`
+
+\`\`\`cpp
+// main.cpp, in main(), in place of the line with glutCreateWindow(
+glutCreateWindow("$text");
+\`\`\`
+MD
+  refusal="The title \"$text\" (GAME_TITLE in cmake/Identity.cmake) $seen that freeglut's bitmap fonts lack"
+  tests="Menu.Opens*:Menu.FirstFrame*"
+fi
+source "$source/tests/scripts/outcome.sh"
+examples=("$source/tests/scripts/doc_examples.py" "$source" "$work/examples" "$doc" "In another language"
+  "all|$tests|pass")
+if [[ $outcome == pass ]]; then
+  outcome "the $kind \"$text\"" pass "and on the web and Windows" "${examples[@]}"
+else
+  outcome "the $kind \"$text\": the refusal" fail "$refusal" "${examples[@]}"
 fi
 rm -rf "$work"
 exit "$failed"
