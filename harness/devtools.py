@@ -23,13 +23,22 @@ class Browser:
         self.next_id = 0
         self.buffer = b""
         self.session = None
+        # What the page said to its console, and its uncaught exceptions,
+        # as they come in between replies.
+        self.said = []
 
-    def open_tab(self, width, height):
-        """A tab of this size, at device scale factor 1, that later calls go to."""
+    def open_tab(self, width, height, scale=1, mobile=False):
+        """A tab of this size in CSS pixels, at this many device pixels to
+        one, that later calls go to; mobile: a phone's, its viewport set by
+        the page's meta tag and its input touch."""
         target = self.send("Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
         self.session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True}, session=False)["sessionId"]
         self.send("Page.enable")
-        self.send("Emulation.setDeviceMetricsOverride", {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+        self.send("Runtime.enable")
+        self.send("Log.enable")
+        self.send("Emulation.setDeviceMetricsOverride", {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile})
+        if mobile:
+            self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
 
     def send(self, method, params=None, session=True):
         self.next_id += 1
@@ -39,6 +48,7 @@ class Browser:
         os.write(self.to_browser, json.dumps(message).encode() + b"\0")
         while True:
             reply = self.read(30)
+            self.note(reply)
             if reply.get("id") == self.next_id:
                 if "error" in reply:
                     raise RuntimeError("%s: %s" % (method, reply["error"]))
@@ -58,6 +68,18 @@ class Browser:
         message, self.buffer = self.buffer.split(b"\0", 1)
         return json.loads(message)
 
+    def note(self, message):
+        method, params = message.get("method"), message.get("params", {})
+        if method == "Runtime.exceptionThrown":
+            details = params.get("exceptionDetails", {})
+            self.said.append("exception: " + details.get("exception", {}).get("description", details.get("text", "")))
+        elif method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "warning", "assert"):
+            self.said.append("console.%s: %s" % (params["type"], " ".join(str(a.get("value", a.get("description", ""))) for a in params.get("args", []))))
+        elif method == "Log.entryAdded" and params.get("entry", {}).get("level") in ("error", "warning") and \
+                "GL Driver Message (OpenGL, Performance" not in params["entry"].get("text", ""):
+            # (Chromium's notes on how its GPU driver performs are its own, not the page's.)
+            self.said.append("%s: %s" % (params["entry"].get("source"), params["entry"].get("text")))
+
     def evaluate(self, expression):
         result = self.send("Runtime.evaluate", {"expression": expression, "awaitPromise": True, "returnByValue": True})
         if "exceptionDetails" in result:
@@ -69,6 +91,7 @@ class Browser:
         deadline = time.monotonic() + seconds
         while True:
             message = self.read(max(deadline - time.monotonic(), 0), method)
+            self.note(message)
             if message.get("method") == method and matching(message.get("params", {})):
                 return message.get("params", {})
 

@@ -29,9 +29,20 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
   # below the entries draws nothing.
   add_test(NAME web.page_is_titled_stays_idle_and_answers_no_click
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/platforms/web_page.py ${PROJECT_SOURCE_DIR}/script/lib.sh
-                   file://${GAME_WEB_PAGE} "title=${GAME_TITLE}" idle click)
+                   file://${GAME_WEB_PAGE} "title=${GAME_TITLE}" idle click quiet)
   set_tests_properties(web.page_is_titled_stays_idle_and_answers_no_click PROPERTIES LABELS web TIMEOUT 60
                                                                                     FIXTURES_REQUIRED web-page)
+  # On a phone, a tap below the entries draws nothing, keeps its default and
+  # logs nothing; without WebGL the page says so in its own words and logs
+  # nothing.
+  add_test(NAME web.page_on_a_phone_answers_no_tap_and_logs_nothing
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/platforms/web_page.py ${PROJECT_SOURCE_DIR}/script/lib.sh
+                   file://${GAME_WEB_PAGE} size=390x844 scale=3 mobile tap quiet)
+  add_test(NAME web.page_without_webgl_says_so_in_the_page
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/platforms/web_page.py ${PROJECT_SOURCE_DIR}/script/lib.sh
+                   file://${GAME_WEB_PAGE} flag=--disable-webgl "text=${GAME_TITLE} needs WebGL" quiet)
+  set_tests_properties(web.page_on_a_phone_answers_no_tap_and_logs_nothing web.page_without_webgl_says_so_in_the_page
+                       PROPERTIES LABELS web TIMEOUT 60 FIXTURES_REQUIRED web-page)
   # Its zip as script/web makes it, from two clones of the commit at two
   # paths, byte for byte. Both compile the fonts this build read from
   # freeglut (WEB_FONTS), which reads nothing of a builder's that the two
@@ -42,5 +53,6 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
   set_tests_properties(packaging.web_builds_reproducibly PROPERTIES LABELS package TIMEOUT 300
                        ENVIRONMENT WEB_FONTS=${PROJECT_BINARY_DIR}/web/fonts)
   setting(WEB_PAGE ${GAME_WEB_PAGE})
+  setting(WEB_PAGE_PY ${CMAKE_CURRENT_SOURCE_DIR}/platforms/web_page.py)
   setting(LIB_SH ${PROJECT_SOURCE_DIR}/script/lib.sh)
 endif()

@@ -1,15 +1,23 @@
 #!/usr/bin/python3
-"""The web build's page in headless Chromium at 640x480, driven through its
-DevTools protocol (harness/devtools.py), as a player's browser plays it. The page's
-frames are counted by wrapping WebGL's clear before the page runs. After the
-first frame, each check:
+"""The web build's page in headless Chromium, driven through its DevTools
+protocol (harness/devtools.py), as a player's browser plays it: opened at its
+size (640x480 CSS pixels unless size=WxH), at scale=S device pixels to one
+(1 unless given), as on a phone when mobile is given. The page's frames are
+counted by wrapping WebGL's clear before the page runs. After the first
+frame, each check:
+  shot=PNG  the page as the screen shows it, in device pixels, into PNG
+  tap       a tap below the entries (with mobile) draws nothing in the second after
+  quiet     the page has logged no error or warning and thrown nothing
+  text=WORDS  the page shows WORDS, as a person reads them
+With flag=--disable-webgl (Chromium without WebGL) no frame is waited for.
   idle    the page draws nothing in the next 3 s: no animation loop
   click   a left click below the entries draws nothing in the second after
   title=TEXT  the page's title, as the browser's tab and a jam page show it, is TEXT
 Prints a line per check; exits 1 when one fails. Every wait has a deadline.
 
-  web_page.py LIB_SH URL CHECK...
+  web_page.py LIB_SH URL [size=WxH] [scale=S] [mobile] [flag=BROWSER_FLAG]... CHECK...
 """
+import base64
 import os
 import sys
 
@@ -37,15 +45,26 @@ def draws_within(milliseconds):
 
 def main():
     lib_sh, url, checks = sys.argv[1], sys.argv[2], sys.argv[3:]
-    browser = Browser(lib_sh, [])
+    width, height, scale, mobile, flags = 640, 480, 1.0, False, []
+    while checks and checks[0].split("=")[0] in ("size", "scale", "mobile", "flag"):
+        option, _, value = checks.pop(0).partition("=")
+        if option == "size":
+            width, height = (int(n) for n in value.split("x"))
+        elif option == "scale":
+            scale = float(value)
+        elif option == "flag":
+            flags.append(value)
+        else:
+            mobile = True
+    browser = Browser(lib_sh, flags)
     failed = False
     try:
-        browser.open_tab(640, 480)
+        browser.open_tab(width, height, scale, mobile)
         browser.send("Page.addScriptToEvaluateOnNewDocument", {"source": COUNT_DRAWS})
         browser.send("Page.navigate", {"url": url})
         browser.wait_event("Page.loadEventFired", 20)
         # The first frame, within a deadline.
-        first = browser.evaluate("""new Promise((done, fail) => {
+        first = None if "--disable-webgl" in flags else browser.evaluate("""new Promise((done, fail) => {
             const start = performance.now();
             (function look() {
               if (window.__draws > 0) done(window.__draws);
@@ -62,6 +81,27 @@ def main():
                 title = browser.evaluate("document.title")
                 ok = title == check[len("title="):]
                 print('%s: the page is titled "%s"; the game\'s title is "%s"' % ("ok" if ok else "FAIL", title, check[len("title="):]))
+            elif check == "tap":
+                for kind, points in (("touchStart", [{"x": 320, "y": 420}]), ("touchEnd", [])):
+                    browser.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+                drawn = browser.evaluate(draws_within(1000))
+                ok = drawn == 0
+                print("%s: a tap at (320, 420), below the entries, made %d frames in the second after it" % ("ok" if ok else "FAIL", drawn))
+            elif check == "quiet":
+                browser.evaluate("new Promise((done) => setTimeout(done, 100))")
+                ok = not browser.said
+                print("%s: the page logged %s" % ("ok" if ok else "FAIL", "\n  ".join(["nothing"] if ok else browser.said)))
+            elif check.startswith("text="):
+                shown = " ".join(browser.evaluate("document.body.innerText").split())
+                ok = check[len("text="):] in shown
+                print('%s: the page shows "%s"; expected it to show "%s"' % ("ok" if ok else "FAIL", shown, check[len("text="):]))
+            elif check.startswith("shot="):
+                # Once the frame is on the screen: the next animation frame.
+                browser.evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))")
+                png = browser.send("Page.captureScreenshot", {"format": "png"})["data"]
+                with open(check[len("shot="):], "wb") as out:
+                    out.write(base64.b64decode(png))
+                ok = True
             elif check == "click":
                 for kind in ("mousePressed", "mouseReleased"):
                     browser.send("Input.dispatchMouseEvent", {"type": kind, "x": 320, "y": 420, "button": "left", "clickCount": 1})

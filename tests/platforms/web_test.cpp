@@ -12,6 +12,7 @@
 #include "web_screenshot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -59,6 +60,67 @@ TEST_F(Menu, WebPageAtDevicePixelRatio2ShowsEachPixelAsA2x2Block)
         ADD_FAILURE() << "the page at devicePixelRatio 2 is not the menu's frame in 2x2 blocks:\n" << *difference;
     }
 }
+
+// A screen a player has: the page's size in CSS pixels, its device pixels
+// to one, and whether it is a phone's (the viewport its meta tag sets, touch).
+struct Screen {
+    const char* name;
+    int width;
+    int height;
+    double scale;
+    bool mobile;
+};
+
+// A failure names the screen by its name.
+void PrintTo(const Screen& screen, std::ostream* out)
+{
+    *out << screen.name;
+}
+
+class WebScreen : public Menu, public ::testing::WithParamInterface<Screen> {};
+
+// Opened at its size, at any devicePixelRatio, the page is the native frame
+// of its canvas drawn in square blocks of the ratio's whole part: at 1.5 the
+// native frame of 1.5 times its CSS size, a canvas pixel a device pixel; at
+// 2.5 that of 1.25 times it in 2x2 blocks. So every stroke of a glyph is as
+// wide as at 1 times a whole number, and only the menu's colours appear.
+TEST_P(WebScreen, ShowsTheNativeFrameInWholeBlocksOfTheDevicePixelRatio)
+{
+    const Screen& screen = GetParam();
+    const int block = std::max(1, static_cast<int>(std::floor(screen.scale)));
+    const int canvasWidth = static_cast<int>(std::floor(screen.width * screen.scale / block));
+    const int canvasHeight = static_cast<int>(std::floor(screen.height * screen.scale / block));
+    std::ostringstream what;
+    what << "the web page at " << screen.width << "x" << screen.height << ", devicePixelRatio " << screen.scale
+         << (screen.mobile ? " on a phone" : "");
+    const Image seen =
+        webPageFrame(WEB_PAGE_PY, LIB_SH, pageUrl, screen.width, screen.height, screen.scale, screen.mobile);
+    ASSERT_EQ(seen.width, static_cast<int>(std::lround(screen.width * screen.scale))) << what.str();
+    ASSERT_EQ(seen.height, static_cast<int>(std::lround(screen.height * screen.scale))) << what.str();
+    // Beyond the canvas's last whole block, the page's black.
+    const Image frame = expectedFrame(mainMenu, canvasWidth, canvasHeight);
+    Image expected(seen.width, seen.height);
+    for (int y = 0; y < canvasHeight * block && y < seen.height; ++y) {
+        for (int x = 0; x < canvasWidth * block && x < seen.width; ++x) {
+            expected.at(x, y) = frame.at(x / block, y / block);
+        }
+    }
+    if (const auto difference = compareFrames(expected, seen, std::string("web-screen-") + screen.name)) {
+        ADD_FAILURE() << what.str() << " is not the native " << canvasWidth << "x" << canvasHeight << " frame in "
+                      << block << "x" << block << " blocks:\n"
+                      << *difference;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, WebScreen,
+    ::testing::Values(Screen{"ratio_1", 640, 480, 1, false}, Screen{"ratio_1_25", 640, 480, 1.25, false},
+                      Screen{"ratio_1_5", 640, 480, 1.5, false}, Screen{"ratio_1_75", 640, 480, 1.75, false},
+                      Screen{"ratio_2", 640, 480, 2, false}, Screen{"ratio_2_5", 640, 480, 2.5, false},
+                      Screen{"ratio_3", 640, 480, 3, false}, Screen{"odd_size_at_1_5", 701, 523, 1.5, false},
+                      Screen{"phone_390x844_ratio_3", 390, 844, 3, true},
+                      Screen{"phone_360x800_ratio_2", 360, 800, 2, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Every contract of the layer, drawn by the same program natively and on
 // the web: the web frame must be the native one in every box.
