@@ -148,7 +148,7 @@ int main(int argc, char** argv)
         Measurements measured;
         std::unique_ptr<WebRuns> web;
         if (!options->webZip.empty()) {
-            measured.sizes.webZipKB = static_cast<double>(fs::file_size(options->webZip)) / 1000;
+            measured.sizes = sizesOf(options->webZip);
             web = std::make_unique<WebRuns>(BENCH_WEB_DRIVER, BENCH_LIB_SH);
         }
         const bool ahead = scheduleAhead(true);

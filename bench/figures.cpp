@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iterator>
+#include <stdexcept>
 
 namespace bench {
 
@@ -86,6 +88,18 @@ Values valuesOf(const Figure& figure, const Measurements& measured)
         return {};
     }
     return {{found->second.first}, {found->second.second}};
+}
+
+Sizes sizesOf(const std::string& webZip)
+{
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(webZip, error);
+    if (error) {
+        throw std::runtime_error("cannot read the size of " + webZip + ": " + error.message());
+    }
+    Sizes sizes;
+    sizes.webZipKB = static_cast<double>(bytes) / 1000;
+    return sizes;
 }
 
 }  // namespace bench

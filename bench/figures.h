@@ -31,6 +31,10 @@ struct Sizes {
     double webZipKB = notMeasured;
 };
 
+// The sizes of the web build's zip (a file), in kB of 1000 bytes as the
+// targets are; throws naming the file when it cannot be read.
+Sizes sizesOf(const std::string& webZip);
+
 // One run of each, back to back.
 struct Pair {
     Run floor;

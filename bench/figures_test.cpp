@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -87,6 +90,30 @@ TEST(Figures, TheFloorsTicksAreNotTheMenus)
     Measurements m = levelBut(idle, 0, 0);
     m.pairs.front().floor.idleTicks = 3;
     EXPECT_TRUE(checkOf(checkTargets(m), idle).met);
+}
+
+// The zip's size in kB of 1000 bytes, as its target is: 25 000 bytes meet
+// 25 kB and 25 001 miss it (in KiB both would be 24.4); a zip that is not
+// there is named.
+TEST(Figures, TheZipsSizeIsInKilobytesOfAThousandBytes)
+{
+    const std::string zip = ::testing::TempDir() + "figures-test.zip";
+    const Figure& size =
+        *std::find_if(figures().begin(), figures().end(), [](const Figure& f) { return f.name == "web zip"; });
+    for (const auto& [bytes, met] : {std::pair<size_t, bool>{25000, true}, {25001, false}}) {
+        std::ofstream(zip, std::ios::binary) << std::string(bytes, 'z');
+        Measurements m = levelBut(figures().front(), 100, 100);
+        m.sizes = sizesOf(zip);
+        EXPECT_EQ(m.sizes.webZipKB, static_cast<double>(bytes) / 1000);
+        EXPECT_EQ(checkOf(checkTargets(m), size).met, met) << bytes << " bytes";
+    }
+    std::remove(zip.c_str());
+    try {
+        (void)sizesOf(zip);
+        ADD_FAILURE() << "a zip that is not there was given a size";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(zip), std::string::npos) << e.what();
+    }
 }
 
 // A benchmark without the web build (no --web) leaves its figures out: said

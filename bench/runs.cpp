@@ -129,6 +129,15 @@ double WebRuns::firstFrameMs(const std::string& page)
     if (answer.rfind("error: ", 0) == 0) {
         throw std::runtime_error("web page " + answer.substr(7, answer.size() - 8));
     }
+    const std::string context = answer.substr(answer.find('\t') + 1, answer.size() - answer.find('\t') - 2);
+    if (firstPage_.empty()) {
+        firstPage_ = page;
+        firstContext_ = context;
+    } else if (context != firstContext_) {
+        throw std::runtime_error("web page " + page + " drew into a WebGL context of " + context + ", where " +
+                                 firstPage_ + " drew into one of " + firstContext_ +
+                                 ": the pages compared must draw into contexts of the same attributes");
+    }
     return std::stod(answer);
 }
 

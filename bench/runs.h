@@ -45,13 +45,18 @@ public:
     ~WebRuns();
     WebRuns(const WebRuns&) = delete;
     WebRuns& operator=(const WebRuns&) = delete;
-    // Throws, naming the page and why, when it draws nothing within 10 s.
+    // Throws, naming the page and why, when it draws nothing within 10 s,
+    // and when it drew into a WebGL context of other attributes than the
+    // first page did: the floor's must be the menu's page's, as a default
+    // canvas's first frame costs some 35 ms less than an opaque one's.
     double firstFrameMs(const std::string& page);
 
 private:
     pid_t pid_ = -1;
     int channel_ = -1;
     std::string log_;
+    std::string firstPage_;
+    std::string firstContext_;
 };
 
 // One warm-up pair, not counted, to bring the programs and their libraries

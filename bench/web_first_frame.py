@@ -3,12 +3,15 @@
 a tab of 640x480, told a page's URL at a time on the socket it is given, a
 line each; for each it answers with the milliseconds from the page's
 navigation to its first lit frame, as the page itself reads them
-(performance.now() once the frame is drawn), or "error: WHY".
+(performance.now() once the frame is drawn), a tab, and the attributes of
+the WebGL context it drew into (getContextAttributes(), as JSON with its
+keys in order), or "error: WHY".
 Between two pages the tab goes back to about:blank, so that the page before
 never costs the next one its unload.
 
   web_first_frame.py LIB_SH SOCKET_FD
 """
+import json
 import os
 import socket
 import sys
@@ -43,7 +46,7 @@ FIRST_FRAME = """
     for (let i = 0; i < pixels.length; i += 4) {
       if (pixels[i] | pixels[i + 1] | pixels[i + 2]) {
         seen = true;
-        benchFirstFrame(String(drawn));
+        benchFirstFrame(JSON.stringify({ drawn, context: gl.getContextAttributes() }));
         return;
       }
     }
@@ -62,7 +65,7 @@ def first_frame_ms(browser, url):
     browser.wait_event("Page.frameNavigated", 10, lambda p: p["frame"].get("url") == "about:blank")
     if called is None:
         raise RuntimeError("lit no pixel within 10 s of its navigation")
-    return float(called["payload"])
+    return json.loads(called["payload"])
 
 
 def main():
@@ -78,7 +81,8 @@ def main():
         browser.send("Page.addScriptToEvaluateOnNewDocument", {"source": FIRST_FRAME})
         for line in requests:
             try:
-                answers.write("%.3f\n" % first_frame_ms(browser, line.strip()))
+                frame = first_frame_ms(browser, line.strip())
+                answers.write("%.3f\t%s\n" % (frame["drawn"], json.dumps(frame["context"], sort_keys=True)))
             except RuntimeError as e:
                 answers.write("error: %s: %s\n" % (line.strip(), e))
             answers.flush()

@@ -1,7 +1,10 @@
 // The benchmark's web runs: the web floor does the web build's job (in
 // headless Chromium its frame is the menu's expected frame at 640x480, pixel
 // for pixel), the driver times its first frame, and a page that draws
-// nothing fails the run, naming the page, within the driver's deadline.
+// nothing fails the run, naming the page, within the driver's deadline; each
+// page comes after a blank one, so that none is charged the unload of the
+// page before; and the pages compared draw into WebGL contexts of the same
+// attributes, the floor's the menu page's.
 #include "bench_settings.h"
 #include "menu_fixture.h"
 #include "runs.h"
@@ -42,6 +45,62 @@ TEST(WebRuns, TimeTheFloorsFirstFrameAndNameAPageThatDrawsNothing)
     // The browser goes on to the next page after one that failed.
     EXPECT_GT(web.firstFrameMs(BENCH_WEB_FLOOR), 0);
     fs::remove(blank);
+}
+
+// A page of this body, in a file of its own for the test.
+fs::path pageOf(const std::string& name, const std::string& body)
+{
+    fs::path page = fs::temp_directory_path() / ("web-runs-" + name + "-" + std::to_string(getpid()) + ".html");
+    std::ofstream(page) << "<!doctype html><title>" << name << "</title><canvas width=\"8\" height=\"8\"></canvas>\n"
+                        << body << "\n";
+    return page;
+}
+
+TEST(WebRuns, EachPageComesAfterABlankOne)
+{
+    // Lit only when its navigation unloaded no page before it.
+    const fs::path afterBlank = pageOf("after-blank", R"(<script>
+requestAnimationFrame(() => {
+  const gl = document.querySelector("canvas").getContext("webgl", { alpha: false, antialias: false, depth: false });
+  if (performance.getEntriesByType("navigation")[0].unloadEventStart === 0) gl.clearColor(1, 1, 1, 1);
+  gl.clear(gl.COLOR_BUFFER_BIT);
+});
+</script>)");
+    bench::WebRuns web(BENCH_WEB_DRIVER, BENCH_LIB_SH);
+    for (int run = 1; run <= 2; ++run) {
+        EXPECT_NO_THROW(web.firstFrameMs(afterBlank.string())) << "run " << run << " unloaded the page before it";
+    }
+    fs::remove(afterBlank);
+}
+
+TEST(WebRuns, ComparePagesOnlyOfOneContextsAttributes)
+{
+    {
+        bench::WebRuns web(BENCH_WEB_DRIVER, BENCH_LIB_SH);
+        EXPECT_NO_THROW(web.firstFrameMs(BENCH_WEB_FLOOR));
+        EXPECT_NO_THROW(web.firstFrameMs(BENCH_WEB_PAGE)) << "the web floor's context is not the menu page's";
+    }
+    // The floor, and a page whose canvas has the default's alpha.
+    const fs::path alpha = pageOf("alpha", R"(<script>
+requestAnimationFrame(() => {
+  const gl = document.querySelector("canvas").getContext("webgl", { antialias: false, depth: false });
+  gl.clearColor(1, 1, 1, 1);
+  gl.clear(gl.COLOR_BUFFER_BIT);
+});
+</script>)");
+    bench::WebRuns web(BENCH_WEB_DRIVER, BENCH_LIB_SH);
+    (void)web.firstFrameMs(BENCH_WEB_FLOOR);
+    try {
+        web.firstFrameMs(alpha.string());
+        ADD_FAILURE() << "a page of another context's attributes was compared with the floor";
+    } catch (const std::runtime_error& e) {
+        const std::string said = e.what();
+        EXPECT_NE(said.find(alpha.string() + " drew into a WebGL context of {\"alpha\": true"), std::string::npos)
+            << said;
+        EXPECT_NE(said.find(std::string(BENCH_WEB_FLOOR) + " drew into one of {\"alpha\": false"), std::string::npos)
+            << said;
+    }
+    fs::remove(alpha);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ of the tree and where the block goes is an edit of that file:
   // screens/menu.h, before the line with // The menu, currentScreen 0.
   // main.cpp, in main(), in place of the line with glutCreateWindow(
   # cmake/Identity.cmake, each line in place of the one setting its variable
-  # README.md, in place of the line with ./build/game-menu
+  # README.md, in place of the line with ./build/
 The text after "the line with " is found in exactly one line of the file.
 Each CASE applies some of the edits to a fresh checkout of the clone, builds
 the program and the end-to-end tests (preset default, warnings as errors,
