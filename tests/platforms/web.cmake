@@ -6,7 +6,8 @@
 set(GAME_WEB_PAGE "" CACHE FILEPATH "The web build's page of script/web, played in Chromium by the tests")
 if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
   find_program(CHROMIUM_EXECUTABLE chromium)
-  missing_needs(missing "CHROMIUM_EXECUTABLE|chromium|chromium")
+  find_program(FIREFOX_EXECUTABLE firefox-esr)
+  missing_needs(missing "CHROMIUM_EXECUTABLE|chromium|chromium" "FIREFOX_EXECUTABLE|firefox-esr|firefox-esr")
   if(missing)
     message(FATAL_ERROR "Not found for the web tests: ${missing}.")
   endif()
@@ -26,18 +27,19 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
   setting(WEB_CONTRACTS_PAGE ${web_dir}/web-contracts.html)
   # The page as a player meets it, through Chromium's DevTools protocol:
   # titled with the game's title, idle after its first frame, and a click
-  # below the entries draws nothing.
-  add_test(NAME web.page_is_titled_stays_idle_and_answers_no_click
+  # below the entries, keys and the wheel draw nothing, keep their defaults
+  # and log nothing.
+  add_test(NAME web.page_is_titled_stays_idle_and_answers_no_input
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/platforms/web_page.py ${PROJECT_SOURCE_DIR}/script/lib.sh
-                   file://${GAME_WEB_PAGE} "title=${GAME_TITLE}" idle click quiet)
-  set_tests_properties(web.page_is_titled_stays_idle_and_answers_no_click PROPERTIES LABELS web TIMEOUT 60
+                   file://${GAME_WEB_PAGE} "title=${GAME_TITLE}" idle click keys wheel unprevented quiet)
+  set_tests_properties(web.page_is_titled_stays_idle_and_answers_no_input PROPERTIES LABELS web TIMEOUT 60
                                                                                     FIXTURES_REQUIRED web-page)
   # On a phone, a tap below the entries draws nothing, keeps its default and
   # logs nothing; without WebGL the page says so in its own words and logs
   # nothing.
   add_test(NAME web.page_on_a_phone_answers_no_tap_and_logs_nothing
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/platforms/web_page.py ${PROJECT_SOURCE_DIR}/script/lib.sh
-                   file://${GAME_WEB_PAGE} size=390x844 scale=3 mobile tap quiet)
+                   file://${GAME_WEB_PAGE} size=390x844 scale=3 mobile tap unprevented quiet)
   add_test(NAME web.page_without_webgl_says_so_in_the_page
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/platforms/web_page.py ${PROJECT_SOURCE_DIR}/script/lib.sh
                    file://${GAME_WEB_PAGE} flag=--disable-webgl "text=${GAME_TITLE} needs WebGL" quiet)
@@ -54,5 +56,6 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
                        ENVIRONMENT WEB_FONTS=${PROJECT_BINARY_DIR}/web/fonts)
   setting(WEB_PAGE ${GAME_WEB_PAGE})
   setting(WEB_PAGE_PY ${CMAKE_CURRENT_SOURCE_DIR}/platforms/web_page.py)
+  setting(FIREFOX ${FIREFOX_EXECUTABLE})
   setting(LIB_SH ${PROJECT_SOURCE_DIR}/script/lib.sh)
 endif()

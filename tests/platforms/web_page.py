@@ -7,6 +7,9 @@ counted by wrapping WebGL's clear before the page runs. After the first
 frame, each check:
   shot=PNG  the page as the screen shows it, in device pixels, into PNG
   tap       a tap below the entries (with mobile) draws nothing in the second after
+  keys      keys pressed (a letter, Space, Tab, an arrow) draw nothing in the second after
+  wheel     the wheel turned over the page draws nothing in the second after
+  unprevented  no input so far had its default prevented
   quiet     the page has logged no error or warning and thrown nothing
   text=WORDS  the page shows WORDS, as a person reads them
 With flag=--disable-webgl (Chromium without WebGL) no frame is waited for.
@@ -26,6 +29,11 @@ from devtools import Browser  # noqa: E402
 
 COUNT_DRAWS = """
 window.__draws = 0;
+// Input whose default was prevented, seen last, as the event leaves the page.
+window.__prevented = [];
+for (const type of ["touchstart", "touchmove", "touchend", "mousedown", "mouseup", "click", "wheel", "keydown", "keyup"]) {
+  window.addEventListener(type, (event) => { if (event.defaultPrevented) window.__prevented.push(type); });
+}
 const getContext = HTMLCanvasElement.prototype.getContext;
 HTMLCanvasElement.prototype.getContext = function (...args) {
   const context = getContext.apply(this, args);
@@ -87,6 +95,22 @@ def main():
                 drawn = browser.evaluate(draws_within(1000))
                 ok = drawn == 0
                 print("%s: a tap at (320, 420), below the entries, made %d frames in the second after it" % ("ok" if ok else "FAIL", drawn))
+            elif check == "keys":
+                for key, code, text in (("a", 65, "a"), (" ", 32, " "), ("Tab", 9, ""), ("ArrowDown", 40, "")):
+                    browser.send("Input.dispatchKeyEvent", {"type": "keyDown", "key": key, "windowsVirtualKeyCode": code, "text": text})
+                    browser.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "windowsVirtualKeyCode": code})
+                drawn = browser.evaluate(draws_within(1000))
+                ok = drawn == 0
+                print("%s: keys (a, Space, Tab, Down) made %d frames in the second after them" % ("ok" if ok else "FAIL", drawn))
+            elif check == "wheel":
+                browser.send("Input.dispatchMouseEvent", {"type": "mouseWheel", "x": 320, "y": 240, "deltaX": 0, "deltaY": 120})
+                drawn = browser.evaluate(draws_within(1000))
+                ok = drawn == 0
+                print("%s: the wheel turned at (320, 240) made %d frames in the second after it" % ("ok" if ok else "FAIL", drawn))
+            elif check == "unprevented":
+                prevented = browser.evaluate("window.__prevented.join(', ')")
+                ok = not prevented
+                print("%s: the page prevented the default of %s" % ("ok" if ok else "FAIL", prevented or "no input"))
             elif check == "quiet":
                 browser.evaluate("new Promise((done) => setTimeout(done, 100))")
                 ok = not browser.said
