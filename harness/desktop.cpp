@@ -213,13 +213,23 @@ std::vector<Window> Desktop::waitForWindows(const std::string& wanted, milliseco
         if (look) {
             std::vector<Window> found;
             std::string other;
-            for (const auto& [w, name] : mappedWindows()) {
+            const auto mapped = mappedWindows();
+            searchingFrom_ = NextRequest(dpy_);  // (they may go meanwhile, as in the search)
+            for (const auto& [w, name] : mapped) {
                 if (name == wanted) {
                     found.push_back(w);
                 } else if (!name.empty()) {
                     other = name;
                 }
+                // A window may take its title after it is mapped (a browser
+                // once its page is in): its property changes wake the wait too.
+                XWindowAttributes a{};
+                if (XGetWindowAttributes(dpy_, w, &a) != 0 && (a.your_event_mask & PropertyChangeMask) == 0) {
+                    XSelectInput(dpy_, w, a.your_event_mask | PropertyChangeMask);
+                }
             }
+            XSync(dpy_, False);
+            searchingFrom_.reset();
             if (!found.empty()) {
                 return found;
             }
@@ -230,11 +240,13 @@ std::vector<Window> Desktop::waitForWindows(const std::string& wanted, milliseco
             }
         }
         // The root's substructure events (a window mapped, reparented, ...)
-        // are this wait's wake-ups, and the only events it takes: the rest
-        // stay queued for the waits that want them.
+        // and the windows' property changes (a title set) are this wait's
+        // wake-ups, and the only events it takes: the rest stay queued for
+        // the waits that want them.
         XEvent ev;
         look = false;
-        while (XCheckWindowEvent(dpy_, root, SubstructureNotifyMask, &ev)) {
+        while (XCheckWindowEvent(dpy_, root, SubstructureNotifyMask, &ev) ||
+               XCheckTypedEvent(dpy_, PropertyNotify, &ev)) {
             look = true;
         }
         if (until.expired() || (!look && !waitReadable(ConnectionNumber(dpy_), until))) {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -125,6 +126,35 @@ TEST_F(Menu, ReadsATitleAsWindowManagersShowIt)
         XDestroyWindow(dpy, w);
     }
     sync();
+}
+
+// A window titled only after it is mapped, as a browser's is once its page
+// is in, is found by the search already waiting: the title's change wakes it.
+TEST_F(Menu, AWindowSearchSeesATitleSetAfterTheWindowIsMapped)
+{
+    desktop = std::make_unique<Desktop>(display());
+    Display* const other = XOpenDisplay(display().c_str());
+    ASSERT_NE(other, nullptr);
+    const Window w = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+    XStoreName(other, w, "Untitled");
+    XMapWindow(other, w);
+    XSync(other, False);
+    // Once the search listens to the window's properties, the title changes.
+    std::thread retitle([&] {
+        const Deadline until(milliseconds(5000));
+        XWindowAttributes a{};
+        while (!until.expired() && XGetWindowAttributes(other, w, &a) != 0 &&
+               (a.all_event_masks & PropertyChangeMask) == 0) {
+        }
+        XStoreName(other, w, "Titled at last");
+        XSync(other, False);
+    });
+    std::vector<Window> found;
+    EXPECT_NO_THROW(found = desktop->waitForWindows("Titled at last", milliseconds(5000)));
+    retitle.join();
+    EXPECT_EQ(found, std::vector<Window>{w});
+    XDestroyWindow(other, w);
+    XCloseDisplay(other);
 }
 
 // Letters between UTF-8 and the fonts' Latin-1 bytes: each width of UTF-8
