@@ -54,6 +54,22 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
                    ${CMAKE_CURRENT_BINARY_DIR}/reproducible-web web)
   set_tests_properties(packaging.web_builds_reproducibly PROPERTIES LABELS package TIMEOUT 300
                        ENVIRONMENT WEB_FONTS=${PROJECT_BINARY_DIR}/web/fonts)
+  # A game that has connected its mouse and keyboard as docs/changing.md
+  # says takes the keys after a click into its page in a jam page's iframe,
+  # in Chromium and in Firefox.
+  add_test(NAME web.input_page_builds
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platforms/input_page.sh ${PROJECT_SOURCE_DIR}
+                   ${CMAKE_CURRENT_BINARY_DIR}/input-page ${PROJECT_BINARY_DIR}/web/fonts)
+  set_tests_properties(web.input_page_builds PROPERTIES LABELS web TIMEOUT 300 FIXTURES_SETUP web-input-page)
+  set(input_page ${CMAKE_CURRENT_BINARY_DIR}/input-page/clone/build-web/index.html)
+  add_test(NAME web.page_in_an_iframe_takes_the_keys_after_a_click
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/platforms/web_page.py ${PROJECT_SOURCE_DIR}/script/lib.sh
+                   file://${input_page} iframe focus quiet)
+  set_tests_properties(web.page_in_an_iframe_takes_the_keys_after_a_click PROPERTIES LABELS web TIMEOUT 60
+                                                                                     FIXTURES_REQUIRED web-input-page)
+  harness_test(NAME web-input-test LABEL web TIMEOUT 120 SOURCES platforms/web_input_test.cpp
+               PROPERTIES FIXTURES_REQUIRED web-input-page)
+  setting(WEB_INPUT_PAGE ${input_page})
   setting(WEB_PAGE ${GAME_WEB_PAGE})
   setting(WEB_PAGE_PY ${CMAKE_CURRENT_SOURCE_DIR}/platforms/web_page.py)
   setting(FIREFOX ${FIREFOX_EXECUTABLE})

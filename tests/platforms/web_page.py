@@ -18,10 +18,16 @@ With flag=--disable-webgl (Chromium without WebGL) no frame is waited for.
   title=TEXT  the page's title, as the browser's tab and a jam page show it, is TEXT
 Prints a line per check; exits 1 when one fails. Every wait has a deadline.
 
-  web_page.py LIB_SH URL [size=WxH] [scale=S] [mobile] [flag=BROWSER_FLAG]... CHECK...
+With iframe the page is opened in an iframe of its size in a host page of
+its own, as a jam page embeds it, and the checks look at the iframe's page.
+  focus     a click into the page (at (320, 100), above the entries), then
+            Escape: the page draws in the second after the key, as a game
+            that has connected its mouse and keyboard does
+  web_page.py LIB_SH URL [size=WxH] [scale=S] [mobile] [iframe] [flag=BROWSER_FLAG]... CHECK...
 """
 import base64
 import os
+import tempfile
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "harness"))
@@ -46,15 +52,25 @@ HTMLCanvasElement.prototype.getContext = function (...args) {
 };
 """
 
-def draws_within(milliseconds):
-    """A promise of the draws the page makes within the time, from now."""
-    return "new Promise((done) => { const before = window.__draws; setTimeout(() => done(window.__draws - before), %d); })" % milliseconds
+def draws_after(browser, page, give_input, milliseconds):
+    """The draws the page makes from before the input that give_input sends
+    to MILLISECONDS after it, so that none drawn while it is sent is missed."""
+    before = browser.evaluate(page + ".__draws")
+    give_input()
+    return browser.evaluate("new Promise((done) => setTimeout(() => done(%s.__draws - %d), %d))" % (page, before, milliseconds))
+
+
+def draws_within(milliseconds, page="window"):
+    """A promise of the draws the page (its window, or an iframe's) makes within the time, from now."""
+    return ("new Promise((done) => { const before = PAGE.__draws; setTimeout(() => done(PAGE.__draws - before), %d); })"
+            % milliseconds).replace("PAGE", page)
 
 
 def main():
     lib_sh, url, checks = sys.argv[1], sys.argv[2], sys.argv[3:]
     width, height, scale, mobile, flags = 640, 480, 1.0, False, []
-    while checks and checks[0].split("=")[0] in ("size", "scale", "mobile", "flag"):
+    iframe = False
+    while checks and checks[0].split("=")[0] in ("size", "scale", "mobile", "iframe", "flag"):
         option, _, value = checks.pop(0).partition("=")
         if option == "size":
             width, height = (int(n) for n in value.split("x"))
@@ -62,8 +78,21 @@ def main():
             scale = float(value)
         elif option == "flag":
             flags.append(value)
+        elif option == "iframe":
+            iframe = True
         else:
             mobile = True
+    page = "window"
+    if iframe:
+        # The host's own file beside nothing else; its script reads the
+        # iframe's page, which file:// pages may only when let.
+        host = tempfile.NamedTemporaryFile("w", suffix=".html", delete=False)
+        host.write('<!doctype html><title>A jam page</title><body style="margin:0">'
+                   '<iframe src="%s" width="%d" height="%d" style="border:0; display:block"></iframe>' % (url, width, height))
+        host.close()
+        url = "file://" + host.name
+        flags.append("--allow-file-access-from-files")
+        page = "document.querySelector('iframe').contentWindow"
     browser = Browser(lib_sh, flags)
     failed = False
     try:
@@ -75,14 +104,14 @@ def main():
         first = None if "--disable-webgl" in flags else browser.evaluate("""new Promise((done, fail) => {
             const start = performance.now();
             (function look() {
-              if (window.__draws > 0) done(window.__draws);
+              if (PAGE.__draws > 0) done(PAGE.__draws);
               else if (performance.now() - start > 10000) fail(new Error("no frame within 10 s of the load"));
               else requestAnimationFrame(look);
             })();
-          })""")
+          })""".replace("PAGE", page))
         for check in checks:
             if check == "idle":
-                drawn = browser.evaluate(draws_within(3000))
+                drawn = browser.evaluate(draws_within(3000, page))
                 ok = drawn == 0
                 print("%s: the page drew %d frames in the 3 s after its first" % ("ok" if ok else "FAIL", drawn))
             elif check.startswith("title="):
@@ -90,25 +119,31 @@ def main():
                 ok = title == check[len("title="):]
                 print('%s: the page is titled "%s"; the game\'s title is "%s"' % ("ok" if ok else "FAIL", title, check[len("title="):]))
             elif check == "tap":
-                for kind, points in (("touchStart", [{"x": 320, "y": 420}]), ("touchEnd", [])):
-                    browser.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
-                drawn = browser.evaluate(draws_within(1000))
+                drawn = draws_after(browser, page, lambda: [browser.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points}) for kind, points in (("touchStart", [{"x": 320, "y": 420}]), ("touchEnd", []))], 1000)
                 ok = drawn == 0
                 print("%s: a tap at (320, 420), below the entries, made %d frames in the second after it" % ("ok" if ok else "FAIL", drawn))
+            elif check == "focus":
+                for kind in ("mousePressed", "mouseReleased"):
+                    browser.send("Input.dispatchMouseEvent", {"type": kind, "x": 320, "y": 100, "button": "left", "clickCount": 1})
+                browser.evaluate(draws_within(500, page))
+                drawn = draws_after(browser, page, lambda: [browser.send("Input.dispatchKeyEvent", event) for event in (
+                    {"type": "keyDown", "key": "Escape", "code": "Escape", "windowsVirtualKeyCode": 27},
+                    {"type": "keyUp", "key": "Escape", "code": "Escape", "windowsVirtualKeyCode": 27})], 1000)
+                ok = drawn > 0
+                print("%s: after a click into the page at (320, 100), Escape made %d frames in the second after it" % ("ok" if ok else "FAIL", drawn))
             elif check == "keys":
-                for key, code, text in (("a", 65, "a"), (" ", 32, " "), ("Tab", 9, ""), ("ArrowDown", 40, "")):
-                    browser.send("Input.dispatchKeyEvent", {"type": "keyDown", "key": key, "windowsVirtualKeyCode": code, "text": text})
-                    browser.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "windowsVirtualKeyCode": code})
-                drawn = browser.evaluate(draws_within(1000))
+                keys = (("a", 65, "a"), (" ", 32, " "), ("Tab", 9, ""), ("ArrowDown", 40, ""))
+                drawn = draws_after(browser, page, lambda: [browser.send("Input.dispatchKeyEvent", event) for key, code, text in keys for event in (
+                    {"type": "keyDown", "key": key, "windowsVirtualKeyCode": code, "text": text},
+                    {"type": "keyUp", "key": key, "windowsVirtualKeyCode": code})], 1000)
                 ok = drawn == 0
                 print("%s: keys (a, Space, Tab, Down) made %d frames in the second after them" % ("ok" if ok else "FAIL", drawn))
             elif check == "wheel":
-                browser.send("Input.dispatchMouseEvent", {"type": "mouseWheel", "x": 320, "y": 240, "deltaX": 0, "deltaY": 120})
-                drawn = browser.evaluate(draws_within(1000))
+                drawn = draws_after(browser, page, lambda: browser.send("Input.dispatchMouseEvent", {"type": "mouseWheel", "x": 320, "y": 240, "deltaX": 0, "deltaY": 120}), 1000)
                 ok = drawn == 0
                 print("%s: the wheel turned at (320, 240) made %d frames in the second after it" % ("ok" if ok else "FAIL", drawn))
             elif check == "unprevented":
-                prevented = browser.evaluate("window.__prevented.join(', ')")
+                prevented = browser.evaluate(page + ".__prevented.join(', ')")
                 ok = not prevented
                 print("%s: the page prevented the default of %s" % ("ok" if ok else "FAIL", prevented or "no input"))
             elif check == "quiet":
@@ -127,9 +162,7 @@ def main():
                     out.write(base64.b64decode(png))
                 ok = True
             elif check == "click":
-                for kind in ("mousePressed", "mouseReleased"):
-                    browser.send("Input.dispatchMouseEvent", {"type": kind, "x": 320, "y": 420, "button": "left", "clickCount": 1})
-                drawn = browser.evaluate(draws_within(1000))
+                drawn = draws_after(browser, page, lambda: [browser.send("Input.dispatchMouseEvent", {"type": kind, "x": 320, "y": 420, "button": "left", "clickCount": 1}) for kind in ("mousePressed", "mouseReleased")], 1000)
                 ok = drawn == 0
                 print("%s: a left click at (320, 420), below the entries, made %d frames in the second after it" % ("ok" if ok else "FAIL", drawn))
             else:

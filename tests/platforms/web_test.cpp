@@ -6,11 +6,11 @@
 // Then the layer's contracts (web_contracts.h): a program of them, native
 // and on the web, must draw the same frame, each contract's box named where
 // it differs.
+#include "firefox.h"
 #include "menu_fixture.h"
 #include "tests_settings.h"
 #include "web_contracts.h"
 #include "web_screenshot.h"
-#include "xvfb.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,68 +38,6 @@ TEST_P(WebPage, ShowsTheMenusFrameAtThePagesSize)
     expectScreenFrame(mainMenu, expectedFrame(mainMenu, page.width, page.height), seen, "the web page at " + size);
 }
 
-// The page in Firefox ESR, the second browser engine: in kiosk mode (no
-// browser window around the page) on an Xvfb of the page's size, the
-// harness's own, as headless Firefox has no WebGL here; the screen is read
-// as the native window is. Its profile is its own: no first-run pages, and
-// WebGL on Mesa's software driver, which Firefox would otherwise refuse.
-class Firefox {
-public:
-    Firefox(int width, int height)
-        : xvfb_(std::to_string(width) + "x" + std::to_string(height) + "x24"), desktop_(xvfb_.display()),
-          profile_(harness::temporaryFolder("firefox-profile"))
-    {
-        std::ofstream(profile_ + "/user.js") << R"(user_pref("browser.shell.checkDefaultBrowser", false);
-user_pref("browser.startup.homepage_override.mstone", "ignore");
-user_pref("browser.aboutwelcome.enabled", false);
-user_pref("datareporting.policy.dataSubmissionEnabled", false);
-user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
-user_pref("app.update.auto", false);
-user_pref("webgl.force-enabled", true);
-)";
-        firefox_ = std::make_unique<Process>(
-            std::vector<std::string>{FIREFOX, "--kiosk", "--no-remote", "--profile", profile_, pageUrl},
-            std::vector<std::string>{"DISPLAY=" + xvfb_.display(), "HOME=" + profile_, "MOZ_CRASHREPORTER_DISABLE=1",
-                                     std::string("PATH=") + std::getenv("PATH")});
-    }
-    ~Firefox()
-    {
-        firefox_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(profile_, ignored);
-    }
-    Firefox(const Firefox&) = delete;
-    Firefox& operator=(const Firefox&) = delete;
-
-    Desktop& desktop() { return desktop_; }
-
-    // Its one window, once titled as the page is, watched for frames, at the
-    // page's size: with no window manager to make it fullscreen, kiosk mode
-    // leaves it at Firefox's first size, the page filling it.
-    Window window(int width, int height)
-    {
-        const std::vector<Window> titled = desktop_.waitForWindows(firefoxTitle, milliseconds(60000));
-        if (titled.size() != 1) {
-            throw std::runtime_error(std::to_string(titled.size()) + " Firefox windows titled " + firefoxTitle + "; " +
-                                     firefox_->describe());
-        }
-        desktop_.watch(titled.front());
-        desktop_.move(titled.front(), 0, 0);
-        desktop_.resize(titled.front(), width, height);
-        return titled.front();
-    }
-
-    // Firefox titles its window with the page's title and its own name
-    // ("Mozilla Firefox" alone until the page is in).
-    static inline const std::string firefoxTitle = project::title + " \u2014 Mozilla Firefox";
-
-private:
-    Xvfb xvfb_;
-    Desktop desktop_;
-    std::string profile_;
-    std::unique_ptr<Process> firefox_;
-};
-
 // Firefox keeps its windows at least some 450 pixels wide, so the smallest
 // of the web sizes is not tried in it; its own first size is.
 class FirefoxPage : public Menu, public ::testing::WithParamInterface<TriedSize> {};
@@ -108,8 +46,8 @@ TEST_P(FirefoxPage, ShowsTheMenusFrameInFirefox)
 {
     const TriedSize& page = GetParam();
     const std::string size = std::to_string(page.width) + "x" + std::to_string(page.height);
-    Firefox firefox(page.width, page.height);
-    const Window window = firefox.window(page.width, page.height);
+    Firefox firefox(pageUrl, page.width, page.height);
+    const Window window = firefox.window(project::title, page.width, page.height);
     const Image expected = expectedFrame(mainMenu, page.width, page.height);
     const Image seen = firefox.desktop().waitForFrameThat(
         window, [&](const Image& frame) { return frame == expected; }, milliseconds(30000), milliseconds(2000));
@@ -119,9 +57,9 @@ TEST_P(FirefoxPage, ShowsTheMenusFrameInFirefox)
 // Titled with the game's title, it draws nothing after its first frame.
 TEST_F(Menu, WebPageInFirefoxIsTitledAndStaysIdle)
 {
-    Firefox firefox(canvasWidth, canvasHeight);
-    const Window window = firefox.window(canvasWidth, canvasHeight);
-    EXPECT_EQ(firefox.desktop().title(window), Firefox::firefoxTitle);
+    Firefox firefox(pageUrl, canvasWidth, canvasHeight);
+    const Window window = firefox.window(project::title, canvasWidth, canvasHeight);
+    EXPECT_EQ(firefox.desktop().title(window), Firefox::titleOf(project::title));
     const Image expected = expectedFrame(mainMenu, canvasWidth, canvasHeight);
     (void)firefox.desktop().waitForFrameThat(
         window, [&](const Image& frame) { return frame == expected; }, milliseconds(30000), milliseconds(2000));

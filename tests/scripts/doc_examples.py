@@ -21,6 +21,7 @@ the menu's frame at its first size (web-test), and the Windows build
 (script/windows), which must build. Each fault names the doc, its line and
 what differs.
   doc_examples.py SOURCE WORK DOC SECTION CASE...
+  doc_examples.py --apply TREE DOC SECTION...   applies every edit of the sections to TREE
   CASE: EDITS|FILTER|OUTCOME, EDITS "all" or the edits' numbers from 1 ("1,3"),
         OUTCOME pass, fails or says
 """
@@ -96,7 +97,21 @@ def run(command, cwd, log):
         return subprocess.run(command, cwd=cwd, stdout=out, stderr=subprocess.STDOUT, check=False).returncode
 
 
+def apply(tree, doc, sections):
+    """Every edit of the sections, in order, to the tree; exits naming a fault."""
+    for section in sections:
+        for first, language, body in blocks(tree / doc, section):
+            if language in ("cpp", "cmake", "sh") and body and HEADER.match(body[0]) and \
+                    (tree / HEADER.match(body[0]).group(1)).is_file():
+                problem = edit(tree, f"{doc}:{first}", body)
+                if problem:
+                    sys.exit(problem)
+
+
 def main():
+    if sys.argv[1] == "--apply":
+        apply(Path(sys.argv[2]), sys.argv[3], sys.argv[4:])
+        return
     source, work, doc, section, *cases = sys.argv[1:]
     source, work = Path(source), Path(work)
     name = Path(doc).as_posix()

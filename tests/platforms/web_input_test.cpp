@@ -1,0 +1,45 @@
+// Input a game connects, on the web, in a jam page's iframe: the page of a
+// game that has connected its mouse and its keyboard as docs/changing.md
+// says (tests/platforms/input_page.sh builds it) takes the keys that follow
+// a click into it, in Firefox ESR. (web_page.py's "iframe focus" checks the
+// same in Chromium.)
+#include "firefox.h"
+#include "menu_fixture.h"
+#include "tests_settings.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace menu;
+namespace fs = std::filesystem;
+
+TEST_F(Menu, WebPageInAnIframeInFirefoxTakesTheKeysAfterAClick)
+{
+    // A jam page of its own, the game's page in an iframe of 640x480.
+    const fs::path host = fs::temp_directory_path() / ("web-input-host-" + std::to_string(getpid()) + ".html");
+    std::ofstream(host) << R"(<!doctype html><title>A jam page</title><body style="margin:0"><iframe src="file://)"
+                        << WEB_INPUT_PAGE << R"(" width="640" height="480" style="border:0; display:block">)"
+                        << "</iframe>\n";
+    Firefox firefox("file://" + host.string(), canvasWidth, canvasHeight);
+    const Window window = firefox.window("A jam page", canvasWidth, canvasHeight);
+    const Image expected = expectedFrame(mainMenu, canvasWidth, canvasHeight);
+    const Image first = firefox.desktop().waitForFrameThat(
+        window, [&](const Image& frame) { return frame == expected; }, milliseconds(30000), milliseconds(2000));
+    ASSERT_EQ(first, expected) << "the game's page in the iframe never showed the menu";
+    ASSERT_TRUE(firefox.desktop().waitForNoFrame(milliseconds(1000), milliseconds(15000)));
+    // A click above the entries, which the game's mouse function takes, then Escape.
+    firefox.desktop().click(Button1, 320, 100);
+    ASSERT_TRUE(firefox.desktop().waitForNoFrame(milliseconds(1000), milliseconds(15000)));
+    firefox.desktop().forgetFrames();
+    firefox.desktop().key("Escape");
+    EXPECT_TRUE(firefox.desktop().waitForFrame(milliseconds(5000)))
+        << "Escape after a click into the iframe drew nothing: the game did not get the key";
+    fs::remove(host);
+}
+
+}  // namespace
