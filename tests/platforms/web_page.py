@@ -26,6 +26,7 @@ its own, as a jam page embeds it, and the checks look at the iframe's page.
   web_page.py LIB_SH URL [size=WxH] [scale=S] [mobile] [iframe] [flag=BROWSER_FLAG]... CHECK...
 """
 import base64
+import json
 import os
 import tempfile
 import sys
@@ -151,7 +152,16 @@ def main():
                 ok = not browser.said
                 print("%s: the page logged %s" % ("ok" if ok else "FAIL", "\n  ".join(["nothing"] if ok else browser.said)))
             elif check.startswith("text="):
-                shown = " ".join(browser.evaluate("document.body.innerText").split())
+                # Once the page shows the words, or 10 s after its load: the
+                # page may say them only once its game has started.
+                shown = " ".join(browser.evaluate("""new Promise((done) => {
+                    const start = performance.now();
+                    (function look() {
+                      const shown = document.body.innerText.split(/\\s+/).join(" ");
+                      if (shown.includes(%s) || performance.now() - start > 10000) done(shown);
+                      else requestAnimationFrame(look);
+                    })();
+                  })""" % json.dumps(check[len("text="):])).split())
                 ok = check[len("text="):] in shown
                 print('%s: the page shows "%s"; expected it to show "%s"' % ("ok" if ok else "FAIL", shown, check[len("text="):]))
             elif check.startswith("shot="):
