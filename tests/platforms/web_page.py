@@ -88,7 +88,8 @@ def main():
         # The host's own file beside nothing else; its script reads the
         # iframe's page, which file:// pages may only when let.
         host = tempfile.NamedTemporaryFile("w", suffix=".html", delete=False)
-        host.write('<!doctype html><title>A jam page</title><body style="margin:0">'
+        host.write('<!doctype html><title>A jam page</title>'
+                   '<meta name="viewport" content="width=device-width, initial-scale=1"><body style="margin:0">'
                    '<iframe src="%s" width="%d" height="%d" style="border:0; display:block"></iframe>' % (url, width, height))
         host.close()
         url = "file://" + host.name

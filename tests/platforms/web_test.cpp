@@ -115,6 +115,7 @@ struct Screen {
     int height;
     double scale;
     bool mobile;
+    bool iframe = false;  // in an iframe of its size in a jam page
 };
 
 // A failure names the screen by its name.
@@ -138,9 +139,9 @@ TEST_P(WebScreen, ShowsTheNativeFrameInWholeBlocksOfTheDevicePixelRatio)
     const int canvasHeight = static_cast<int>(std::floor(screen.height * screen.scale / block));
     std::ostringstream what;
     what << "the web page at " << screen.width << "x" << screen.height << ", devicePixelRatio " << screen.scale
-         << (screen.mobile ? " on a phone" : "");
-    const Image seen =
-        webPageFrame(WEB_PAGE_PY, LIB_SH, pageUrl, screen.width, screen.height, screen.scale, screen.mobile);
+         << (screen.mobile ? " on a phone" : "") << (screen.iframe ? ", in an iframe" : "");
+    const Image seen = webPageFrame(WEB_PAGE_PY, LIB_SH, pageUrl, screen.width, screen.height, screen.scale,
+                                    screen.mobile, screen.iframe);
     ASSERT_EQ(seen.width, static_cast<int>(std::lround(screen.width * screen.scale))) << what.str();
     ASSERT_EQ(seen.height, static_cast<int>(std::lround(screen.height * screen.scale))) << what.str();
     // Beyond the canvas's last whole block, the page's black.
@@ -165,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Screen{"ratio_2", 640, 480, 2, false}, Screen{"ratio_2_5", 640, 480, 2.5, false},
                       Screen{"ratio_3", 640, 480, 3, false}, Screen{"odd_size_at_1_5", 701, 523, 1.5, false},
                       Screen{"phone_390x844_ratio_3", 390, 844, 3, true},
-                      Screen{"phone_360x800_ratio_2", 360, 800, 2, true}),
+                      Screen{"phone_360x800_ratio_2", 360, 800, 2, true},
+                      Screen{"phone_390x844_ratio_3_in_an_iframe", 390, 844, 3, true, true},
+                      Screen{"phone_360x800_ratio_2_in_an_iframe", 360, 800, 2, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every contract of the layer, drawn by the same program natively and on
