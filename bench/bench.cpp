@@ -147,9 +147,11 @@ int main(int argc, char** argv)
         const int most = options->pairs > 0 ? options->pairs : sequential ? cap : tablePairs;
         Measurements measured;
         std::unique_ptr<WebRuns> web;
+        std::unique_ptr<WebRuns> firefox;
         if (!options->webZip.empty()) {
             measured.sizes = sizesOf(options->webZip);
             web = std::make_unique<WebRuns>(BENCH_WEB_DRIVER, BENCH_LIB_SH);
+            firefox = std::make_unique<WebRuns>(BENCH_WEB_DRIVER, BENCH_LIB_SH, "firefox");
         }
         const bool ahead = scheduleAhead(true);
         measured.pairs = measurePairs(
@@ -159,8 +161,9 @@ int main(int argc, char** argv)
                     raw << csvRow(n, p) << std::flush;
                 }
             },
-            sequential ? decidedAt : std::function<bool(const std::vector<Pair>&)>(), web.get());
+            sequential ? decidedAt : std::function<bool(const std::vector<Pair>&)>(), web.get(), firefox.get());
         web.reset();
+        firefox.reset();
         scheduleAhead(false);
         measured.redraws = measureRedraws(theFloor, options->menu, BENCH_VALGRIND);
         std::printf("%s", table(measured, ahead).c_str());

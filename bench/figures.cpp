@@ -51,8 +51,11 @@ const std::vector<Figure>& figures()
         redrawAt({640, 480}, atMost(1.1)),
         redrawAt({1280, 960}, atMost(1.1)),
         redrawAt({2560, 1920}, atMost(1.1)),
-        // The web build's page against the floor page, in headless Chromium (script/web builds both).
+        // The web build's page against the floor page, in headless Chromium and in
+        // Firefox ESR on an Xvfb of its own (script/web builds both pages).
         ofTheRuns("web first frame", "ms", Kind::timing, atMost(1.2), &Run::webFirstFrameMs, "the web build (--web)"),
+        ofTheRuns("Firefox first frame", "ms", Kind::timing, atMost(1.2), &Run::firefoxFirstFrameMs,
+                  "the web build (--web)"),
         shipped("web zip", "kB", noMoreThan(25), &Sizes::webZipKB, "the web build (--web)"),
     };
     return table;

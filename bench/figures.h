@@ -24,6 +24,7 @@ struct Run {
     double closeMs = 0;
     double peakMiB = 0;
     double webFirstFrameMs = notMeasured;
+    double firefoxFirstFrameMs = notMeasured;  // the web page's, in Firefox ESR
 };
 
 // The sizes of what the menu ships, measured once; the floor ships nothing.

@@ -43,7 +43,8 @@ Measurements levelBut(const Figure& figure, double floor, double menu)
     m.sizes.webZipKB = figure.shipped == &Sizes::webZipKB ? menu : 1;
     for (int i = 0; i < 10; ++i) {
         Pair p;
-        for (double Run::*field : {&Run::firstFrameMs, &Run::closeMs, &Run::peakMiB, &Run::webFirstFrameMs}) {
+        for (double Run::*field :
+             {&Run::firstFrameMs, &Run::closeMs, &Run::peakMiB, &Run::webFirstFrameMs, &Run::firefoxFirstFrameMs}) {
             p.floor.*field = p.menu.*field = 100;
         }
         if (figure.field != nullptr) {
@@ -123,6 +124,7 @@ TEST(Figures, ThoseOfAWebBuildNotGivenAreNotMeasuredAndHoldNothingBack)
     Measurements m = levelBut(figures().front(), 100, 100);
     for (Pair& p : m.pairs) {
         p.floor.webFirstFrameMs = p.menu.webFirstFrameMs = notMeasured;
+        p.floor.firefoxFirstFrameMs = p.menu.firefoxFirstFrameMs = notMeasured;
     }
     m.sizes.webZipKB = notMeasured;
     const std::vector<Check> checks = checkTargets(m);

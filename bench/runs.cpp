@@ -85,15 +85,15 @@ Run measure(const Program& program)
     return run;
 }
 
-WebRuns::WebRuns(const std::string& driver, const std::string& libSh)
-    : log_((fs::temp_directory_path() / ("menu-bench-web-" + std::to_string(getpid()) + ".log")).string())
+WebRuns::WebRuns(const std::string& driver, const std::string& libSh, const std::string& engine)
+    : log_((fs::temp_directory_path() / ("menu-bench-" + engine + "-" + std::to_string(getpid()) + ".log")).string())
 {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         throw std::runtime_error("web runs: no socket pair");
     }
     Spawn how;
-    how.argv = {"/usr/bin/python3", driver, libSh, std::to_string(ends[1])};
+    how.argv = {"/usr/bin/python3", driver, libSh, std::to_string(ends[1]), engine};
     how.inheritFd = ends[1];
     how.stderrPath = log_;
     how.ownProcessGroup = true;
@@ -143,12 +143,16 @@ double WebRuns::firstFrameMs(const std::string& page)
 
 std::vector<Pair> measurePairs(const Program& floor, const Program& menu, int most,
                                const std::function<void(int, const Pair&)>& each,
-                               const std::function<bool(const std::vector<Pair>&)>& stop, WebRuns* web)
+                               const std::function<bool(const std::vector<Pair>&)>& stop, WebRuns* web,
+                               WebRuns* firefox)
 {
-    const auto run = [web](const Program& program) {
+    const auto run = [web, firefox](const Program& program) {
         Run r = measure(program);
         if (web != nullptr) {
             r.webFirstFrameMs = web->firstFrameMs(program.webPage);
+        }
+        if (firefox != nullptr) {
+            r.firefoxFirstFrameMs = firefox->firstFrameMs(program.webPage);
         }
         return r;
     };

@@ -41,7 +41,8 @@ Run measure(const Program& program);
 // scheduling, as a player's does.
 class WebRuns {
 public:
-    WebRuns(const std::string& driver, const std::string& libSh);  // the driver's path, script/lib.sh's
+    // The driver's path, script/lib.sh's, and the engine: chromium or firefox.
+    WebRuns(const std::string& driver, const std::string& libSh, const std::string& engine = "chromium");
     ~WebRuns();
     WebRuns(const WebRuns&) = delete;
     WebRuns& operator=(const WebRuns&) = delete;
@@ -63,10 +64,12 @@ private:
 // into the page cache; then pairs in ABBA order, up to `most`, each given to
 // `each` as it is measured. With `stop`, every checkpoint-th pair asks it
 // whether the pairs so far are enough. With `web`, each run is followed by
-// one of the program's web page, in the same order.
+// one of the program's web page, in the same order, and with `firefox` by
+// one in Firefox.
 std::vector<Pair> measurePairs(const Program& floor, const Program& menu, int most,
                                const std::function<void(int, const Pair&)>& each,
-                               const std::function<bool(const std::vector<Pair>&)>& stop = {}, WebRuns* web = nullptr);
+                               const std::function<bool(const std::vector<Pair>&)>& stop = {}, WebRuns* web = nullptr,
+                               WebRuns* firefox = nullptr);
 
 // One redraw's thousands of instructions, the floor's and the menu's, for
 // each count in the table of figures, under this valgrind's callgrind, all

@@ -9,7 +9,10 @@ keys in order), or "error: WHY".
 Between two pages the tab goes back to about:blank, so that the page before
 never costs the next one its unload.
 
-  web_first_frame.py LIB_SH SOCKET_FD
+In firefox, the engine is Firefox ESR, driven through WebDriver BiDi on an
+Xvfb of its own (harness/bidi.py), and the tab's viewport is 640x480.
+
+  web_first_frame.py LIB_SH SOCKET_FD [firefox]
 """
 import json
 import os
@@ -17,6 +20,7 @@ import socket
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from bidi import Firefox  # noqa: E402
 from devtools import Browser  # noqa: E402
 
 # Before the page's own scripts: after each animation frame callback, one
@@ -68,20 +72,43 @@ def first_frame_ms(browser, url):
     return json.loads(called["payload"])
 
 
+def firefox_first_frame_ms(firefox, url):
+    firefox.events.clear()
+    firefox.send("browsingContext.navigate", {"context": firefox.context, "url": url, "wait": "none"})
+    try:
+        called = firefox.wait_event("script.message", 10, lambda p: p.get("channel") == "benchFirstFrame")
+    except RuntimeError:
+        called = None
+    firefox.send("browsingContext.navigate", {"context": firefox.context, "url": "about:blank", "wait": "complete"})
+    if called is None:
+        raise RuntimeError("lit no pixel within 10 s of its navigation")
+    return json.loads(called["data"]["value"])
+
+
 def main():
     lib_sh, fd = sys.argv[1], int(sys.argv[2])
+    engine = sys.argv[3] if len(sys.argv) > 3 else "chromium"
     channel = socket.socket(fileno=fd)
     requests = channel.makefile("r")
     answers = channel.makefile("w")
-    browser = Browser(lib_sh, [])
-    try:
+    if engine == "firefox":
+        browser = Firefox(640, 480)
+        # The same script, its binding a channel of the protocol's.
+        browser.send("script.addPreloadScript", {"functionDeclaration": "(benchFirstFrame) => {" + FIRST_FRAME + "}",
+                                                 "arguments": [{"type": "channel", "value": {"channel": "benchFirstFrame"}}]})
+        browser.send("session.subscribe", {"events": ["script.message"]})
+        first_frame = firefox_first_frame_ms
+    else:
+        browser = Browser(lib_sh, [])
         browser.open_tab(640, 480)
         browser.send("Runtime.enable")
         browser.send("Runtime.addBinding", {"name": "benchFirstFrame"})
         browser.send("Page.addScriptToEvaluateOnNewDocument", {"source": FIRST_FRAME})
+        first_frame = first_frame_ms
+    try:
         for line in requests:
             try:
-                frame = first_frame_ms(browser, line.strip())
+                frame = first_frame(browser, line.strip())
                 answers.write("%.3f\t%s\n" % (frame["drawn"], json.dumps(frame["context"], sort_keys=True)))
             except RuntimeError as e:
                 answers.write("error: %s: %s\n" % (line.strip(), e))

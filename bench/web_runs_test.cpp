@@ -4,7 +4,8 @@
 // nothing fails the run, naming the page, within the driver's deadline; each
 // page comes after a blank one, so that none is charged the unload of the
 // page before; and the pages compared draw into WebGL contexts of the same
-// attributes, the floor's the menu page's.
+// attributes, the floor's the menu page's; in each engine, Chromium and
+// Firefox ESR.
 #include "bench_settings.h"
 #include "menu_fixture.h"
 #include "runs.h"
@@ -27,11 +28,14 @@ TEST_F(Menu, TheWebFloorDrawsTheMenusFrame)
                       "the web floor at 640x480");
 }
 
-TEST(WebRuns, TimeTheFloorsFirstFrameAndNameAPageThatDrawsNothing)
+// Each engine the web runs time the page in.
+class WebRuns : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(WebRuns, TimeTheFloorsFirstFrameAndNameAPageThatDrawsNothing)
 {
     const fs::path blank = fs::temp_directory_path() / ("web-runs-blank-" + std::to_string(getpid()) + ".html");
     std::ofstream(blank) << "<!doctype html><title>Blank</title><canvas></canvas>\n";
-    bench::WebRuns web(BENCH_WEB_DRIVER, BENCH_LIB_SH);
+    bench::WebRuns web(BENCH_WEB_DRIVER, BENCH_LIB_SH, GetParam());
     const double ms = web.firstFrameMs(BENCH_WEB_FLOOR);
     EXPECT_GT(ms, 0);
     EXPECT_LT(ms, 10000);
@@ -56,7 +60,7 @@ fs::path pageOf(const std::string& name, const std::string& body)
     return page;
 }
 
-TEST(WebRuns, EachPageComesAfterABlankOne)
+TEST_P(WebRuns, EachPageComesAfterABlankOne)
 {
     // Lit only when its navigation unloaded no page before it.
     const fs::path afterBlank = pageOf("after-blank", R"(<script>
@@ -66,17 +70,17 @@ requestAnimationFrame(() => {
   gl.clear(gl.COLOR_BUFFER_BIT);
 });
 </script>)");
-    bench::WebRuns web(BENCH_WEB_DRIVER, BENCH_LIB_SH);
+    bench::WebRuns web(BENCH_WEB_DRIVER, BENCH_LIB_SH, GetParam());
     for (int run = 1; run <= 2; ++run) {
         EXPECT_NO_THROW(web.firstFrameMs(afterBlank.string())) << "run " << run << " unloaded the page before it";
     }
     fs::remove(afterBlank);
 }
 
-TEST(WebRuns, ComparePagesOnlyOfOneContextsAttributes)
+TEST_P(WebRuns, ComparePagesOnlyOfOneContextsAttributes)
 {
     {
-        bench::WebRuns web(BENCH_WEB_DRIVER, BENCH_LIB_SH);
+        bench::WebRuns web(BENCH_WEB_DRIVER, BENCH_LIB_SH, GetParam());
         EXPECT_NO_THROW(web.firstFrameMs(BENCH_WEB_FLOOR));
         EXPECT_NO_THROW(web.firstFrameMs(BENCH_WEB_PAGE)) << "the web floor's context is not the menu page's";
     }
@@ -88,7 +92,7 @@ requestAnimationFrame(() => {
   gl.clear(gl.COLOR_BUFFER_BIT);
 });
 </script>)");
-    bench::WebRuns web(BENCH_WEB_DRIVER, BENCH_LIB_SH);
+    bench::WebRuns web(BENCH_WEB_DRIVER, BENCH_LIB_SH, GetParam());
     (void)web.firstFrameMs(BENCH_WEB_FLOOR);
     try {
         web.firstFrameMs(alpha.string());
@@ -102,5 +106,8 @@ requestAnimationFrame(() => {
     }
     fs::remove(alpha);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, WebRuns, ::testing::Values("chromium", "firefox"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
