@@ -15,17 +15,8 @@ import subprocess
 import tempfile
 import time
 
-# A profile that skips the first run's pages and lets WebGL run on Mesa's
-# software driver, which Firefox would otherwise refuse.
-PREFERENCES = """user_pref("browser.shell.checkDefaultBrowser", false);
-user_pref("browser.startup.homepage_override.mstone", "ignore");
-user_pref("browser.aboutwelcome.enabled", false);
-user_pref("datareporting.policy.dataSubmissionEnabled", false);
-user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
-user_pref("app.update.auto", false);
-user_pref("webgl.force-enabled", true);
-user_pref("privacy.reduceTimerPrecision", false);
-"""
+# The profile's preferences, the tests' too.
+PREFERENCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "firefox-user.js")
 
 
 class WebSocket:
@@ -93,8 +84,7 @@ class WebSocket:
 class Firefox:
     def __init__(self, width, height):
         self.folder = tempfile.mkdtemp(prefix="bench-firefox-")
-        with open(os.path.join(self.folder, "user.js"), "w") as prefs:
-            prefs.write(PREFERENCES)
+        shutil.copy(PREFERENCES, os.path.join(self.folder, "user.js"))
         read_display, write_display = os.pipe()
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_display), "-screen", "0", "%dx%dx24" % (width, height),
                                       "-nolisten", "tcp"], pass_fds=(write_display,), stdout=subprocess.DEVNULL,

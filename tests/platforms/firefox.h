@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -22,8 +21,8 @@ using namespace harness;
 // The page in Firefox ESR, the second browser engine: in kiosk mode (no
 // browser window around the page) on an Xvfb of the page's size, the
 // harness's own, as headless Firefox has no WebGL here; the screen is read
-// as the native window is. Its profile is its own: no first-run pages, and
-// WebGL on Mesa's software driver, which Firefox would otherwise refuse.
+// as the native window is. Its profile is its own, with the preferences of
+// harness/firefox-user.js.
 class Firefox {
 public:
     // URL in Firefox on an Xvfb of this size.
@@ -31,14 +30,7 @@ public:
         : xvfb_(std::to_string(width) + "x" + std::to_string(height) + "x24"), desktop_(xvfb_.display()),
           profile_(harness::temporaryFolder("firefox-profile"))
     {
-        std::ofstream(profile_ + "/user.js") << R"(user_pref("browser.shell.checkDefaultBrowser", false);
-user_pref("browser.startup.homepage_override.mstone", "ignore");
-user_pref("browser.aboutwelcome.enabled", false);
-user_pref("datareporting.policy.dataSubmissionEnabled", false);
-user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
-user_pref("app.update.auto", false);
-user_pref("webgl.force-enabled", true);
-)";
+        std::filesystem::copy_file(FIREFOX_PREFERENCES, profile_ + "/user.js");
         firefox_ = std::make_unique<Process>(
             std::vector<std::string>{FIREFOX, "--kiosk", "--no-remote", "--profile", profile_, url},
             std::vector<std::string>{"DISPLAY=" + xvfb_.display(), "HOME=" + profile_, "MOZ_CRASHREPORTER_DISABLE=1",
