@@ -110,14 +110,29 @@ Image windowIcon(Display* display, Window window, int size)
     return image;
 }
 
-// A .reg file's text: a backslash or a quote after a backslash as itself.
-std::string unescaped(const std::string& text)
+// Registry text as it reads, in UTF-8: a .reg file's or a line of Wine's
+// registry files, where a backslash takes the next character as itself
+// ("\\", "\"") and Wine writes a letter beyond ASCII "\x" and up to four
+// hex digits.
+std::string registryText(const std::string& line)
 {
-    std::string plain;
-    for (size_t i = 0; i < text.size(); ++i) {
-        plain += text[i] == '\\' && i + 1 < text.size() ? text[++i] : text[i];
+    std::string text;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '\\' || i + 1 == line.size()) {
+            text += line[i];
+        } else if (line[i + 1] != 'x') {
+            text += line[++i];
+        } else {
+            size_t digits = 0;
+            while (digits < 4 && i + 2 + digits < line.size() &&
+                   std::isxdigit(static_cast<unsigned char>(line[i + 2 + digits])) != 0) {
+                ++digits;
+            }
+            text += digits == 0 ? "\\x" : utf8Of(std::stoul(line.substr(i + 2, digits), nullptr, 16));
+            i += 1 + digits;
+        }
     }
-    return plain;
+    return text;
 }
 
 class Installer : public Menu {
@@ -159,7 +174,7 @@ protected:
                 if (value.rfind("dword:", 0) == 0) {
                     value.erase(0, 6);
                 } else if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-                    value = unescaped(value.substr(1, value.size() - 2));
+                    value = registryText(value.substr(1, value.size() - 2));
                 }
                 keys[key][line.substr(1, equals - 1)] = value;
             }
@@ -285,29 +300,6 @@ TEST_F(Installer, InstallingOverAnOlderVersionReplacesIt)
     expectInstalled();
 }
 
-// A line of Wine's registry files as it reads: "\\" a backslash, and a
-// letter beyond ASCII written "\x" and up to four hex digits, in UTF-8.
-std::string wineRegistryText(const std::string& line)
-{
-    std::string text;
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] != '\\' || i + 1 == line.size()) {
-            text += line[i];
-        } else if (line[i + 1] != 'x') {
-            text += line[++i];
-        } else {
-            size_t digits = 0;
-            while (digits < 4 && i + 2 + digits < line.size() &&
-                   std::isxdigit(static_cast<unsigned char>(line[i + 2 + digits])) != 0) {
-                ++digits;
-            }
-            text += digits == 0 ? "\\x" : utf8Of(std::stoul(line.substr(i + 2, digits), nullptr, 16));
-            i += 1 + digits;
-        }
-    }
-    return text;
-}
-
 // What of the program a prefix holds: the files named, and the registry lines
 // (as Wine keeps the registry, written out when its wineserver ended) that
 // name, the program's name or its title.
@@ -325,7 +317,7 @@ std::vector<std::string> traces(const WinePrefix& prefix)
     for (const char* hive : {"system.reg", "user.reg"}) {
         std::istringstream lines(readFile(prefix.path() / hive));
         for (std::string line; std::getline(lines, line);) {
-            if (naming(wineRegistryText(line))) {
+            if (naming(registryText(line))) {
                 found.push_back(std::string(hive) + ": " + line);
             }
         }

@@ -70,6 +70,7 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
   harness_test(NAME web-input-test LABEL web TIMEOUT 120 SOURCES platforms/web_input_test.cpp
                PROPERTIES FIXTURES_REQUIRED web-input-page)
   setting(WEB_INPUT_PAGE ${input_page})
+  setting(WEB_JAM_PAGE ${CMAKE_CURRENT_SOURCE_DIR}/platforms/jam_page.html)
   setting(WEB_PAGE ${GAME_WEB_PAGE})
   setting(WEB_PAGE_PY ${CMAKE_CURRENT_SOURCE_DIR}/platforms/web_page.py)
   setting(FIREFOX ${FIREFOX_EXECUTABLE})

@@ -7,25 +7,36 @@
 #include "menu_fixture.h"
 #include "tests_settings.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
+#include <cctype>
+#include <cstdio>
 #include <string>
 
 namespace {
 
 using namespace menu;
-namespace fs = std::filesystem;
+
+// TEXT as a URL's query holds it: every byte but the unreserved ones as %XX.
+std::string queryValue(const std::string& text)
+{
+    std::string encoded;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) != 0 || std::string("-._~").find(static_cast<char>(c)) != std::string::npos) {
+            encoded += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            encoded += escaped;
+        }
+    }
+    return encoded;
+}
 
 TEST_F(Menu, WebPageInAnIframeInFirefoxTakesTheKeysAfterAClick)
 {
-    // A jam page of its own, the game's page in an iframe of 640x480.
-    const fs::path host = fs::temp_directory_path() / ("web-input-host-" + std::to_string(getpid()) + ".html");
-    std::ofstream(host) << R"(<!doctype html><title>A jam page</title><body style="margin:0"><iframe src="file://)"
-                        << WEB_INPUT_PAGE << R"(" width="640" height="480" style="border:0; display:block">)"
-                        << "</iframe>\n";
-    Firefox firefox("file://" + host.string(), canvasWidth, canvasHeight);
+    // The tests' jam page, the game's page in an iframe of 640x480.
+    Firefox firefox("file://" + std::string(WEB_JAM_PAGE) +
+                        "?page=" + queryValue("file://" + std::string(WEB_INPUT_PAGE)) + "&width=640&height=480",
+                    canvasWidth, canvasHeight);
     const Window window = firefox.window("A jam page", canvasWidth, canvasHeight);
     const Image expected = expectedFrame(mainMenu, canvasWidth, canvasHeight);
     const Image first = firefox.desktop().waitForFrameThat(
@@ -39,7 +50,6 @@ TEST_F(Menu, WebPageInAnIframeInFirefoxTakesTheKeysAfterAClick)
     firefox.desktop().key("Escape");
     EXPECT_TRUE(firefox.desktop().waitForFrame(milliseconds(5000)))
         << "Escape after a click into the iframe drew nothing: the game did not get the key";
-    fs::remove(host);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ With flag=--disable-webgl (Chromium without WebGL) no frame is waited for.
   title=TEXT  the page's title, as the browser's tab and a jam page show it, is TEXT
 Prints a line per check; exits 1 when one fails. Every wait has a deadline.
 
-With iframe the page is opened in an iframe of its size in a host page of
-its own, as a jam page embeds it, and the checks look at the iframe's page.
+With iframe the page is opened in an iframe of its size in the tests' jam
+page (jam_page.html), and the checks look at the iframe's page.
   focus     a click into the page (at (320, 100), above the entries), then
             Escape: the page draws in the second after the key, as a game
             that has connected its mouse and keyboard does
@@ -28,7 +28,7 @@ its own, as a jam page embeds it, and the checks look at the iframe's page.
 import base64
 import json
 import os
-import tempfile
+import urllib.parse
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "harness"))
@@ -85,14 +85,9 @@ def main():
             mobile = True
     page = "window"
     if iframe:
-        # The host's own file beside nothing else; its script reads the
-        # iframe's page, which file:// pages may only when let.
-        host = tempfile.NamedTemporaryFile("w", suffix=".html", delete=False)
-        host.write('<!doctype html><title>A jam page</title>'
-                   '<meta name="viewport" content="width=device-width, initial-scale=1"><body style="margin:0">'
-                   '<iframe src="%s" width="%d" height="%d" style="border:0; display:block"></iframe>' % (url, width, height))
-        host.close()
-        url = "file://" + host.name
+        # Its script reads the iframe's page, which file:// pages may only when let.
+        jam_page = os.path.join(os.path.dirname(os.path.abspath(__file__)), "jam_page.html")
+        url = "file://%s?%s" % (jam_page, urllib.parse.urlencode({"page": url, "width": width, "height": height}))
         flags.append("--allow-file-access-from-files")
         page = "document.querySelector('iframe').contentWindow"
     browser = Browser(lib_sh, flags)
