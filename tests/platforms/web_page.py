@@ -31,6 +31,9 @@ import os
 import urllib.parse
 import sys
 
+# The harness's modules, imported from the source tree, leave no compiled
+# copies in it (__pycache__), which would make the tree differ from its commit.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "harness"))
 from devtools import Browser  # noqa: E402
 
