@@ -25,26 +25,24 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
   add_dependencies(web-test web-contracts)
   setting(WEB_CONTRACTS_PROGRAM $<TARGET_FILE:web-contracts>)
   setting(WEB_CONTRACTS_PAGE ${web_dir}/web-contracts.html)
-  # The page as a player meets it, through Chromium's DevTools protocol:
-  # titled with the game's title, idle after its first frame, and a click
+  # The page as a player meets it, through Chromium's DevTools protocol
+  # (tests/platforms/web_page.py): web_page_test(NAME FIXTURE PAGE CHECK...).
+  function(web_page_test name fixture page)
+    add_test(NAME web.page_${name}
+             COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/platforms/web_page.py
+                     ${PROJECT_SOURCE_DIR}/script/lib.sh file://${page} ${ARGN})
+    set_tests_properties(web.page_${name} PROPERTIES LABELS web TIMEOUT 60 FIXTURES_REQUIRED ${fixture})
+  endfunction()
+  # Titled with the game's title, idle after its first frame, and a click
   # below the entries, keys and the wheel draw nothing, keep their defaults
-  # and log nothing.
-  add_test(NAME web.page_is_titled_stays_idle_and_answers_no_input
-           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/platforms/web_page.py ${PROJECT_SOURCE_DIR}/script/lib.sh
-                   file://${GAME_WEB_PAGE} "title=${GAME_TITLE}" idle click keys wheel unprevented quiet)
-  set_tests_properties(web.page_is_titled_stays_idle_and_answers_no_input PROPERTIES LABELS web TIMEOUT 60
-                                                                                    FIXTURES_REQUIRED web-page)
-  # On a phone, a tap below the entries draws nothing, keeps its default and
-  # logs nothing; without WebGL the page says so in its own words and logs
-  # nothing.
-  add_test(NAME web.page_on_a_phone_answers_no_tap_and_logs_nothing
-           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/platforms/web_page.py ${PROJECT_SOURCE_DIR}/script/lib.sh
-                   file://${GAME_WEB_PAGE} size=390x844 scale=3 mobile tap unprevented quiet)
-  add_test(NAME web.page_without_webgl_says_so_in_the_page
-           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/platforms/web_page.py ${PROJECT_SOURCE_DIR}/script/lib.sh
-                   file://${GAME_WEB_PAGE} flag=--disable-webgl "text=${GAME_TITLE} needs WebGL" quiet)
-  set_tests_properties(web.page_on_a_phone_answers_no_tap_and_logs_nothing web.page_without_webgl_says_so_in_the_page
-                       PROPERTIES LABELS web TIMEOUT 60 FIXTURES_REQUIRED web-page)
+  # and log nothing; on a phone, so does a tap; without WebGL the page says
+  # so in its own words and logs nothing.
+  web_page_test(is_titled_stays_idle_and_answers_no_input web-page ${GAME_WEB_PAGE}
+                "title=${GAME_TITLE}" idle click keys wheel unprevented quiet)
+  web_page_test(on_a_phone_answers_no_tap_and_logs_nothing web-page ${GAME_WEB_PAGE}
+                size=390x844 scale=3 mobile tap unprevented quiet)
+  web_page_test(without_webgl_says_so_in_the_page web-page ${GAME_WEB_PAGE}
+                flag=--disable-webgl "text=${GAME_TITLE} needs WebGL" quiet)
   # Its zip as script/web makes it, from two clones of the commit at two
   # paths, byte for byte. Both compile the fonts this build read from
   # freeglut (WEB_FONTS), which reads nothing of a builder's that the two
@@ -62,11 +60,7 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
                    ${CMAKE_CURRENT_BINARY_DIR}/input-page ${PROJECT_BINARY_DIR}/web/fonts)
   set_tests_properties(web.input_page_builds PROPERTIES LABELS web TIMEOUT 300 FIXTURES_SETUP web-input-page)
   set(input_page ${CMAKE_CURRENT_BINARY_DIR}/input-page/clone/build-web/index.html)
-  add_test(NAME web.page_in_an_iframe_takes_the_keys_after_a_click
-           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/platforms/web_page.py ${PROJECT_SOURCE_DIR}/script/lib.sh
-                   file://${input_page} iframe focus quiet)
-  set_tests_properties(web.page_in_an_iframe_takes_the_keys_after_a_click PROPERTIES LABELS web TIMEOUT 60
-                                                                                     FIXTURES_REQUIRED web-input-page)
+  web_page_test(in_an_iframe_takes_the_keys_after_a_click web-input-page ${input_page} iframe focus quiet)
   harness_test(NAME web-input-test LABEL web TIMEOUT 120 SOURCES platforms/web_input_test.cpp
                PROPERTIES FIXTURES_REQUIRED web-input-page)
   setting(WEB_INPUT_PAGE ${input_page})
