@@ -43,6 +43,9 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
                 size=390x844 scale=3 mobile tap unprevented quiet)
   web_page_test(without_webgl_says_so_in_the_page web-page ${GAME_WEB_PAGE}
                 flag=--disable-webgl "text=${GAME_TITLE} needs WebGL" quiet)
+  # Where the browser will not compile the game's WebAssembly on the page's
+  # thread, the page has it compiled in the background, and draws.
+  web_page_test(draws_where_the_browser_caps_compiling_on_its_thread web-page ${GAME_WEB_PAGE} capped idle quiet)
   # Its zip as script/web makes it, from two clones of the commit at two
   # paths, byte for byte. Both compile the fonts this build read from
   # freeglut (WEB_FONTS), which reads nothing of a builder's that the two

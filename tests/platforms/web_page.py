@@ -13,6 +13,8 @@ frame, each check:
   quiet     the page has logged no error or warning and thrown nothing
   text=WORDS  the page shows WORDS, as a person reads them
 With flag=--disable-webgl (Chromium without WebGL) no frame is waited for.
+With capped the browser refuses to compile WebAssembly on the page's thread,
+as Chromium does beyond its cap, with a RangeError.
   idle    the page draws nothing in the next 3 s: no animation loop
   click   a left click below the entries draws nothing in the second after
   title=TEXT  the page's title, as the browser's tab and a jam page show it, is TEXT
@@ -23,7 +25,7 @@ page (jam_page.html), and the checks look at the iframe's page.
   focus     a click into the page (at (320, 100), above the entries), then
             Escape: the page draws in the second after the key, as a game
             that has connected its mouse and keyboard does
-  web_page.py LIB_SH URL [size=WxH] [scale=S] [mobile] [iframe] [flag=BROWSER_FLAG]... CHECK...
+  web_page.py LIB_SH URL [size=WxH] [scale=S] [mobile] [iframe] [capped] [flag=BROWSER_FLAG]... CHECK...
 """
 import base64
 import json
@@ -56,6 +58,14 @@ HTMLCanvasElement.prototype.getContext = function (...args) {
 };
 """
 
+# Chromium's refusal, beyond its cap, of a module compiled on the page's thread.
+CAPPED = """
+WebAssembly.Module = function () {
+  throw new RangeError("WebAssembly.Compile is disallowed on the main thread, if the buffer size is larger than 4KB.");
+};
+"""
+
+
 def draws_after(browser, page, give_input, milliseconds):
     """The draws the page makes from before the input that give_input sends
     to MILLISECONDS after it, so that none drawn while it is sent is missed."""
@@ -73,8 +83,8 @@ def draws_within(milliseconds, page="window"):
 def main():
     lib_sh, url, checks = sys.argv[1], sys.argv[2], sys.argv[3:]
     width, height, scale, mobile, flags = 640, 480, 1.0, False, []
-    iframe = False
-    while checks and checks[0].split("=")[0] in ("size", "scale", "mobile", "iframe", "flag"):
+    iframe = capped = False
+    while checks and checks[0].split("=")[0] in ("size", "scale", "mobile", "iframe", "capped", "flag"):
         option, _, value = checks.pop(0).partition("=")
         if option == "size":
             width, height = (int(n) for n in value.split("x"))
@@ -84,6 +94,8 @@ def main():
             flags.append(value)
         elif option == "iframe":
             iframe = True
+        elif option == "capped":
+            capped = True
         else:
             mobile = True
     page = "window"
@@ -97,7 +109,7 @@ def main():
     failed = False
     try:
         browser.open_tab(width, height, scale, mobile)
-        browser.send("Page.addScriptToEvaluateOnNewDocument", {"source": COUNT_DRAWS})
+        browser.send("Page.addScriptToEvaluateOnNewDocument", {"source": COUNT_DRAWS + (CAPPED if capped else "")})
         browser.send("Page.navigate", {"url": url})
         browser.wait_event("Page.loadEventFired", 20)
         # The first frame, within a deadline.
