@@ -13,20 +13,20 @@ quietly() {
   fi
 }
 
-# A field of the project's identity (cmake/Identity.cmake): NAME, TITLE, VERSION, ...
+# A field of the project's identity (game/Identity.cmake): NAME, TITLE, VERSION, ...
 #   identity FIELD
 identity() {
   local fields line
   # Identity.cmake's own refusals (a title the window cannot show) stop the script.
-  fields=$(cmake -P "$(dirname "${BASH_SOURCE[0]}")/../cmake/Identity.cmake") || exit 1
+  fields=$(cmake -P "$(dirname "${BASH_SOURCE[0]}")/../kit/ship/cmake/Identity.cmake") || exit 1
   line=$(grep "^$1=" <<<"$fields") || {
-    echo "no $1 in cmake/Identity.cmake" >&2
+    echo "no $1 in game/Identity.cmake" >&2
     exit 1
   }
   echo "${line#*=}"
 }
 
-# The rows of a table of the project's (cmake/architectures.txt, read here
+# The rows of a table of the project's (kit/ship/cmake/architectures.txt, read here
 # without cmake, which script/bootstrap may be about to install): a row a
 # line, "|" between fields, "#" comments; printed a line each, "field|field|...",
 # spaces around the fields trimmed. A row without one non-empty field for
@@ -49,7 +49,7 @@ table_rows() {
 
 # The cross builds' architectures, a line each: "name|triplet|multiarch|qemu|machine|systems".
 architectures() {
-  table_rows cmake/architectures.txt "name | triplet | multiarch | qemu | ELF machine | systems"
+  table_rows kit/ship/cmake/architectures.txt "name | triplet | multiarch | qemu | ELF machine | systems"
 }
 
 # Their names, Debian's, one a line.
@@ -68,16 +68,16 @@ architecture() {
   while IFS='|' read -r name triplet multiarch qemu machine systems; do
     [[ $name != "$1" ]] || return 0
   done <<<"$rows"
-  echo "no row for the architecture $1 in cmake/architectures.txt: its rows are $(architecture_names | paste -sd' ')" >&2
+  echo "no row for the architecture $1 in kit/ship/cmake/architectures.txt: its rows are $(architecture_names | paste -sd' ')" >&2
   return 1
 }
 
 # The Debian packages of the display servers that TIER needs (run or test),
-# from harness/display_servers.txt.
+# from kit/check/harness/display_servers.txt.
 #   display_server_packages TIER
 display_server_packages() {
   local rows name class programs packages tier
-  rows=$(table_rows harness/display_servers.txt "name | class | programs | Debian packages | tier") || return 1
+  rows=$(table_rows kit/check/harness/display_servers.txt "name | class | programs | Debian packages | tier") || return 1
   while IFS='|' read -r name class programs packages tier; do
     [[ $tier != "$1" ]] || echo "${packages//+/ }"
   done <<<"$rows"
@@ -93,13 +93,13 @@ artifact() {
   echo "$1: $2"
 }
 
-# The artifacts of a release (packaging/artifacts.txt), a line each,
+# The artifacts of a release (kit/ship/packaging/artifacts.txt), a line each,
 # "name|command|file|line", their fields filled in for this version and
 # machine, a row naming @ARCH@ once for each architecture; FILE from the
 # project's root.
 artifacts() {
   local rows arch_rows name version native row arch triplet multiarch qemu machine systems
-  rows=$(table_rows packaging/artifacts.txt "name | made by | file | release notes' line") || return 1
+  rows=$(table_rows kit/ship/packaging/artifacts.txt "name | made by | file | release notes' line") || return 1
   arch_rows=$(architectures) || return 1
   name=$(identity NAME) || return 1
   version=$(identity VERSION) || return 1
@@ -135,7 +135,7 @@ artifact_named() {
   while IFS= read -r row; do
     [[ ${row%%|*} != "$1" ]] || { echo "$row"; return 0; }
   done <<<"$rows"
-  echo "no artifact $1 in packaging/artifacts.txt: its artifacts are $(cut -d'|' -f1 <<<"$rows" | paste -sd' ')" >&2
+  echo "no artifact $1 in kit/ship/packaging/artifacts.txt: its artifacts are $(cut -d'|' -f1 <<<"$rows" | paste -sd' ')" >&2
   return 1
 }
 
@@ -264,7 +264,7 @@ reproducibly() {
 # Builds a Debian package reproducibly with a CMake workflow preset
 # (reproducibly, build paths mapped out by the preset),
 # records the work tree it was built from beside it (script/snapshot), checks
-# it with lintian and prints its path, ARTIFACT's (packaging/artifacts.txt);
+# it with lintian and prints its path, ARTIFACT's (kit/ship/packaging/artifacts.txt);
 # PACKAGE is then that path.
 #   build_deb PRESET FOLDER ARTIFACT
 build_deb() {
@@ -311,12 +311,12 @@ tag_signature() {
 # On the host's CI: the signature a developer put in the message of the tag
 # TAG (git tag -a TAG -F SHA256SUMS.asc, from their own script/release)
 # becomes DIR/SHA256SUMS.asc, once it verifies DIR/SHA256SUMS with the
-# public key of packaging/release-key.gpg, so that the signature uploaded is
+# public key of game/release-key.gpg, so that the signature uploaded is
 # one of the sums uploaded; prints what it took. A tag without a signature
 # leaves DIR unsigned (script/release refuses one where the key is committed).
 #   sign_from_tag DIR TAG
 sign_from_tag() {
-  local dir=$1 tag=$2 message key=packaging/release-key.gpg
+  local dir=$1 tag=$2 message key=game/release-key.gpg
   message=$(tag_signature "$tag") || return 0
   if [[ ! -f $key ]]; then
     echo "release: the tag $tag holds a signature, but there is no $key to check it with:" \
