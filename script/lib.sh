@@ -83,6 +83,14 @@ display_server_packages() {
   done <<<"$rows"
 }
 
+# What every artifact is built from, as git pathspecs, a line each: the game
+# (game/), the kit's room that builds and ships it (kit/ship/), the scripts
+# and the root's own files but the README; not the kit's checking and
+# measuring rooms (kit/check/, kit/bench/), the docs nor the host's CI.
+artifact_inputs() {
+  printf '%s\n' game kit/ship script ':(glob)*' ':(exclude,glob)*.md'
+}
+
 # Prints the path of an artifact a step just made, or fails naming what was expected.
 #   artifact STEP PATH
 artifact() {

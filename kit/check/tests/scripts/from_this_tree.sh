@@ -1,17 +1,15 @@
 #!/usr/bin/env bash
 # Fails, saying what the artifact was built from and what rebuilds it, unless
 # the commit recorded beside it (by script/snapshot, when it was built) holds
-# the same sources as the work tree of SOURCE as it stands now: the same files
-# but for the tests, the harness, the benchmark, the docs and the scripts that
-# run, try or gather them (script/test, lint, lint-workflows, bench, run,
-# xclient, release) and the host's CI workflows, which no artifact is built from.
+# the same sources as the work tree of SOURCE as it stands now: the same
+# files of what the artifacts are built from (script/lib.sh's
+# artifact_inputs: the game, kit/ship/, the scripts and the root's files).
 #   from_this_tree.sh SOURCE RECORD WHAT REBUILD
 #   from_this_tree.sh --inputs        prints the pathspecs of the sources, one a line
 set -euo pipefail
-# What the artifacts are built from: the tree but its tests, harness, benchmark, docs and their scripts.
-inputs=(. ':!tests' ':!harness' ':!bench' ':!docs' ':!*.md' ':!.ci'
-  ':!.github' ':!script/test' ':!script/lint' ':!script/lint-workflows' ':!script/bench' ':!script/run'
-  ':!script/xclient' ':!script/release')
+# shellcheck source=script/lib.sh
+source "$(dirname "$0")/../../../../script/lib.sh"
+mapfile -t inputs < <(artifact_inputs)
 if [[ ${1:-} == --inputs ]]; then
   printf '%s\n' "${inputs[@]}"
   exit 0

@@ -3,9 +3,10 @@
 # own, holding a file for each of this project's, with script/snapshot and
 # script/lib.sh copied in: an artifact recorded from the tree as it stands passes; one recorded
 # before a change, committed or not, to any file an artifact is built from
-# (the check's own table, which must hold the program, the identity, the
-# packaging, the presets, the licence and the notes) fails naming the file; a
-# change only to the others (tests, harness, benchmark, docs), passes; a
+# (script/lib.sh's artifact_inputs, which must hold the game, the kit's
+# building room with the font reference, the build, the presets, the licence
+# and the scripts, and leave out the checking and measuring rooms, the docs
+# and the CI) fails naming the file; a change only to the others passes; a
 # missing record, or one naming a commit the repository does not hold, fails.
 #   from_this_tree_test.sh SOURCE WORK
 set -euo pipefail
@@ -26,9 +27,15 @@ mapfile -t files < <(source_files)
 mapfile -t inputs < <("$check" --inputs)
 mapfile -t built < <(source_files -- "${inputs[@]}")
 mapfile -t unbuilt < <(printf '%s\n' "${files[@]}" | grep -vxF -f <(printf '%s\n' "${built[@]}"))
-for file in game/main.cpp game/Identity.cmake game/listings/icon.svg game/listings/README.txt.in LICENSE game/NEWS CMakePresets.json; do
+for file in game/main.cpp game/Identity.cmake game/listings/icon.svg game/listings/README.txt.in LICENSE game/NEWS \
+  CMakePresets.json CMakeLists.txt kit/ship/web/font_reference.cpp kit/ship/packaging/artifacts.txt script/web; do
   printf '%s\n' "${built[@]}" | grep -qxF "$file" ||
-    { echo "FAIL: the check's table leaves out $file, which an artifact is built from"; exit 1; }
+    { echo "FAIL: the check's inputs leave out $file, which an artifact is built from"; exit 1; }
+done
+for file in kit/check/fixture/menu_fixture.h kit/check/floor/floor.cpp kit/check/harness/desktop.cpp \
+  kit/check/tests/CMakeLists.txt kit/bench/bench.cpp docs/testing.md README.md .ci/run; do
+  ! printf '%s\n' "${built[@]}" | grep -qxF "$file" ||
+    { echo "FAIL: the check's inputs take in $file, which no artifact is built from"; exit 1; }
 done
 for file in "${files[@]}"; do
   mkdir -p "$(dirname "$file")"
