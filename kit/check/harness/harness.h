@@ -9,8 +9,11 @@
 //   scoped_variable.h an environment variable set for a scope
 //   display_server.h  the X server a test runs on, each a class of its own
 //                     and a row of display_servers.txt (display_servers.h)
-//   desktop.h         the desktop around a window: finding it, Damage, input,
-//                     closing it, X errors, the waits
+//   desktop.h         the desktop around a window, a file a concern: its
+//                     connection and X errors (desktop.cpp), finding windows
+//                     (desktop_windows.cpp), their frames (desktop_frames.cpp),
+//                     the window manager (desktop_manager.cpp), input
+//                     (desktop_input.cpp); the waits
 // The expectation for text, freeglut's fonts drawn by freeglut, is the
 // font reference's (kit/ship/web/font_reference.h, target font-reference),
 // which the web build's fonts are read from too.

@@ -1,21 +1,44 @@
 # A GoogleTest executable on the menu's fixture (kit/check/fixture/), its cases registered with ctest under a label:
-#   harness_test(NAME name LABEL label TIMEOUT seconds SOURCES source...
+#   harness_test(NAME name [LABEL label] [TIMEOUT seconds] [SOURCES source...]
 #                [PROPERTIES ctest properties...] [ROWS "gtest filter=fixture"...])
+# A row names only what differs from the defaults: the label unit, 60 s, and
+# the one source named after the test (e2e-test: e2e_test.cpp) in the
+# calling folder or below it.
 # The cases a ROWS filter matches require that fixture in place of any
 # FIXTURES_REQUIRED in PROPERTIES: an artifact's setup test then holds back
 # only the cases that use the artifact.
-#   unit_test(NAME name LABEL label SOURCES source...)
+#   unit_test(NAME name [LABEL label] [SOURCES source...])  the same defaults, 30 s
 # A test of pure code (the benchmark's statistics and verdict, the tests'
 # readers): GoogleTest alone, no X server, fixture or program under test.
 include(GoogleTest)
 
+# The defaults of a test's row, in the caller's variables arg_LABEL,
+# arg_TIMEOUT and arg_SOURCES; no source, or more than one, named after the
+# test stops configuring, naming what was looked for.
+macro(_test_row_defaults function)
+  if(NOT arg_NAME)
+    message(FATAL_ERROR "${function}: no NAME")
+  endif()
+  if(NOT arg_LABEL)
+    set(arg_LABEL unit)
+  endif()
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 60)
+  endif()
+  if(NOT arg_SOURCES)
+    string(REPLACE "-" "_" _source "${arg_NAME}.cpp")
+    file(GLOB_RECURSE arg_SOURCES RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${_source})
+    list(LENGTH arg_SOURCES _found)
+    if(NOT _found EQUAL 1)
+      message(FATAL_ERROR "${function}(${arg_NAME}): ${_found} files named ${_source} in ${CMAKE_CURRENT_SOURCE_DIR} "
+                          "and below it (${arg_SOURCES}), not one: name its SOURCES")
+    endif()
+  endif()
+endmacro()
+
 function(harness_test)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;LABEL;TIMEOUT" "SOURCES;PROPERTIES;ROWS")
-  foreach(required NAME LABEL TIMEOUT SOURCES)
-    if(NOT arg_${required})
-      message(FATAL_ERROR "harness_test: no ${required}")
-    endif()
-  endforeach()
+  _test_row_defaults(harness_test)
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "harness_test(${arg_NAME}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -62,6 +85,7 @@ endfunction()
 
 function(unit_test)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;LABEL" "SOURCES")
+  _test_row_defaults(unit_test)
   add_executable(${arg_NAME} ${arg_SOURCES})
   target_link_libraries(${arg_NAME} PRIVATE GTest::gtest_main build-options)
   gtest_discover_tests(${arg_NAME} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 30 LABELS ${arg_LABEL})

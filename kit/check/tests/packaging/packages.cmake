@@ -58,7 +58,7 @@ if(GIT_EXECUTABLE AND DPKG_EXECUTABLE AND DPKG_DEB_EXECUTABLE AND DPKG_QUERY_EXE
   # The package tests read this machine's package and each cross build's.
   execute_process(COMMAND ${DPKG_EXECUTABLE} --print-architecture OUTPUT_VARIABLE architecture
                   OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  harness_test(NAME package-test LABEL package TIMEOUT 60 SOURCES packaging/package_test.cpp PROPERTIES FIXTURES_REQUIRED package
+  harness_test(NAME package-test LABEL package PROPERTIES FIXTURES_REQUIRED package
                ROWS ${cross_rows})
   setting(PACKAGE_DIR ${package_dir})
   setting(ARCHITECTURE ${architecture})
@@ -89,7 +89,7 @@ if(GIT_EXECUTABLE AND DPKG_EXECUTABLE AND DPKG_DEB_EXECUTABLE AND DPKG_QUERY_EXE
   set_tests_properties(packaging.upgrades_over_the_older_version_with_apt PROPERTIES
                        LABELS package TIMEOUT 300 SKIP_RETURN_CODE 77 FIXTURES_REQUIRED "package;older-package")
   # Its readers of the formats it checks, on inputs of their own.
-  unit_test(NAME readers-test LABEL unit SOURCES packaging/readers_test.cpp)
+  unit_test(NAME readers-test)
   target_link_libraries(readers-test PRIVATE menu-screens PkgConfig::GNOME_MENU)
   # The harness's headers alone, for ScopedVariable.
   target_include_directories(readers-test PRIVATE $<TARGET_PROPERTY:harness,INTERFACE_INCLUDE_DIRECTORIES>)

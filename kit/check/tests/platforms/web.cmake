@@ -17,7 +17,7 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
            COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/from_this_tree.sh ${PROJECT_SOURCE_DIR}
                    ${web_dir}/source-commit "the web build in ${web_dir}" script/web)
   set_tests_properties(web.built_from_this_tree PROPERTIES LABELS web FIXTURES_SETUP web-page)
-  harness_test(NAME web-test LABEL web TIMEOUT 120 SOURCES platforms/web_test.cpp PROPERTIES FIXTURES_REQUIRED web-page)
+  harness_test(NAME web-test LABEL web TIMEOUT 120 PROPERTIES FIXTURES_REQUIRED web-page)
   # The layer's contracts, natively; script/test builds their page beside the game's.
   add_executable(web-contracts platforms/web_contracts.cpp)
   target_link_libraries(web-contracts PRIVATE GLUT::GLUT OpenGL::GLU OpenGL::GL build-options)
@@ -64,7 +64,7 @@ if(GAME_WEB_PAGE AND NOT GAME_SANITIZE)
   set_tests_properties(web.input_page_builds PROPERTIES LABELS web TIMEOUT 300 FIXTURES_SETUP web-input-page)
   set(input_page ${CMAKE_CURRENT_BINARY_DIR}/input-page/clone/build-web/index.html)
   web_page_test(in_an_iframe_takes_the_keys_after_a_click web-input-page ${input_page} iframe focus quiet)
-  harness_test(NAME web-input-test LABEL web TIMEOUT 120 SOURCES platforms/web_input_test.cpp
+  harness_test(NAME web-input-test LABEL web TIMEOUT 120
                PROPERTIES FIXTURES_REQUIRED web-input-page)
   setting(WEB_INPUT_PAGE ${input_page})
   setting(WEB_JAM_PAGE ${CMAKE_CURRENT_SOURCE_DIR}/platforms/jam_page.html)

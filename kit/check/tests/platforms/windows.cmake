@@ -56,7 +56,7 @@ if(GAME_WINDOWS_ZIP AND NOT GAME_SANITIZE)
              COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/older_version.sh ${PROJECT_SOURCE_DIR} ${older} ${older_version} windows
                      ${windows_freeglut})
     set_tests_properties(windows.older_installer_builds PROPERTIES LABELS installer TIMEOUT 120 FIXTURES_SETUP windows-installers)
-    harness_test(NAME installer-test LABEL installer TIMEOUT 120 SOURCES platforms/installer_test.cpp PROPERTIES FIXTURES_REQUIRED windows-installers)
+    harness_test(NAME installer-test LABEL installer TIMEOUT 120 PROPERTIES FIXTURES_REQUIRED windows-installers)
     setting(INSTALLER ${GAME_WINDOWS_INSTALLER})
     setting(LNKINFO ${LNKINFO_EXECUTABLE})
     setting(WINDOWS_ICON ${PROJECT_SOURCE_DIR}/game/listings/icon.ico)

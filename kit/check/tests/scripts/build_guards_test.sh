@@ -39,6 +39,17 @@ outcome "row_fields on a row with a field too few" fail \
 project_of too_many 'include(Rows)' 'row_fields("a|b|c" first second)'
 outcome "row_fields on a row with a field too many" fail \
   'row_fields: "a|b|c" has 3 fields, not 2 (first;second)' configure too_many
+# A test's row without its sources: the one file named after it, in the
+# folder or below; none, or two, stop configuring, naming the file.
+project_of no_source 'include(HarnessTest)' 'harness_test(NAME no-such-test)'
+outcome "harness_test with no file named after it" fail \
+  "harness_test(no-such-test): 0 files named no_such_test.cpp in $work/no_source and below it" configure no_source
+project_of two_sources 'include(HarnessTest)' 'unit_test(NAME two-test)'
+mkdir -p "$work/two_sources/a" "$work/two_sources/b"
+touch "$work/two_sources/a/two_test.cpp" "$work/two_sources/b/two_test.cpp"
+outcome "unit_test with two files named after it" fail \
+  "unit_test(two-test): 2 files named two_test.cpp in $work/two_sources and below it (a/two_test.cpp;b/two_test.cpp)" \
+  configure two_sources
 project_of same 'include(Settings)' 'setting(TOOL /usr/bin/a)' 'setting(TOOL /usr/bin/a)'
 outcome "setting given one value twice" pass "Generating done" configure same
 project_of two 'include(Settings)' 'setting(TOOL /usr/bin/a)' 'setting(TOOL /usr/bin/b)'
