@@ -10,7 +10,10 @@
 # Everything that speaks of releases is made from it here: the AppStream
 # <releases>, the Debian changelog, the manual page's date, the players'
 # readme and the host's release notes; dates come from the file, never from
-# the build's clock.
+# the build's clock. The tools do what they can: appstreamcli reads the file
+# and writes the listing's <releases>, GNU date checks each day and writes
+# the changelog's dates; what is left here is what no tool does: the order
+# and completeness of the releases, the lines to name, the changelog's form.
 #   read_news(FILE)       reads FILE with AppStream's own reader, and stops,
 #                         naming file and line, on what that cannot read and
 #                         on releases out of order, undated or without notes;
@@ -20,7 +23,7 @@
 #   check_news_version(FILE IDENTITY VERSION)
 #                         stops unless NEWS' newest release is VERSION, the
 #                         identity's
-#   news_metainfo(VAR)    the AppStream <release> elements
+#   news_metainfo(VAR)    the AppStream <releases>, as appstreamcli writes them
 #   news_debian_changelog(VAR PACKAGE MAINTAINER)
 #   news_release_notes(VAR TITLE): the newest release's notes in Markdown
 #   news_text(VAR)        the newest release's notes as plain text, a line
@@ -44,49 +47,34 @@ macro(_news_next_line text line)
   endif()
 endmacro()
 
-# Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-function(_news_days var year month day)
-  if(month LESS_EQUAL 2)
-    math(EXPR year "${year} - 1")
-    math(EXPR shift "${month} + 9")
-  else()
-    math(EXPR shift "${month} - 3")
+# The seconds since 1970 of a day (YYYY-MM-DD) at midnight UTC, or of
+# "@SECONDS", as GNU date FORMATs them (+%s, -R), into VAR; empty where date
+# reads no such day, what it said in VAR_SAID.
+function(_news_date_tool var when format)
+  find_program(DATE_EXECUTABLE date REQUIRED)
+  if(NOT when MATCHES "^@")
+    set(when "${when} 00:00 UTC")
   endif()
-  math(EXPR era "${year} / 400")
-  math(EXPR yoe "${year} - ${era} * 400")
-  math(EXPR doy "(153 * ${shift} + 2) / 5 + ${day} - 1")
-  math(EXPR doe "${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy}")
-  math(EXPR days "${era} * 146097 + ${doe} - 719468")
-  set(${var} ${days} PARENT_SCOPE)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C TZ=UTC ${DATE_EXECUTABLE} -u -d "${when}" ${format}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE said
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
+  if(NOT status EQUAL 0)
+    set(out "")
+  endif()
+  set(${var} "${out}" PARENT_SCOPE)
+  set(${var}_SAID "${said}" PARENT_SCOPE)
 endfunction()
 
 # Stops unless DATE is a real day written YYYY-MM-DD; its days since 1970 into VAR.
 function(_news_date var date where)
-  if(NOT date MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+  if(NOT date MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
     message(FATAL_ERROR "${where}: the date \"${date}\" is not written YYYY-MM-DD")
   endif()
-  set(year ${CMAKE_MATCH_1})
-  set(month ${CMAKE_MATCH_2})
-  set(day ${CMAKE_MATCH_3})
-  string(REGEX REPLACE "^0" "" month "${month}")
-  string(REGEX REPLACE "^0" "" day "${day}")
-  set(lengths 31 28 31 30 31 30 31 31 30 31 30 31)
-  math(EXPR by4 "${year} % 4")
-  math(EXPR by100 "${year} % 100")
-  math(EXPR by400 "${year} % 400")
-  if((by4 EQUAL 0 AND NOT by100 EQUAL 0) OR by400 EQUAL 0)
-    list(REMOVE_AT lengths 1)
-    list(INSERT lengths 1 29)
+  _news_date_tool(seconds "${date}" +%s)
+  if(seconds STREQUAL "")
+    message(FATAL_ERROR "${where}: the date \"${date}\" is no day of the calendar (date: ${seconds_SAID})")
   endif()
-  if(month LESS 1 OR month GREATER 12)
-    message(FATAL_ERROR "${where}: the date \"${date}\" has no month ${month}")
-  endif()
-  math(EXPR index "${month} - 1")
-  list(GET lengths ${index} length)
-  if(day LESS 1 OR day GREATER length)
-    message(FATAL_ERROR "${where}: the date \"${date}\" has no day ${day} in its month")
-  endif()
-  _news_days(days ${year} ${month} ${day})
+  math(EXPR days "${seconds} / 86400")
   set(${var} ${days} PARENT_SCOPE)
 endfunction()
 
@@ -212,6 +200,9 @@ function(_news_appstream var file)
                         "Write each note as one \"- \" line, continued on lines indented by two spaces; "
                         "in double quotes when it holds \": \" or \" #\", or begins with a sign.")
   endif()
+  # The listing's <releases>, as AppStream writes them.
+  string(REGEX REPLACE "\n$" "" releases "${xml}")
+  set(NEWS_RELEASES_XML "${releases}" PARENT_SCOPE)
   # A list of the elements: the text's own ";" (its entities' too) held as
   # ASCII's unit separator meanwhile, which no note holds.
   string(ASCII 31 separator)
@@ -225,6 +216,7 @@ function(read_news file)
     message(FATAL_ERROR "${file}: no such file; it holds the release notes (docs/releasing.md)")
   endif()
   _news_appstream(their_releases ${file})
+  set(NEWS_RELEASES_XML "${NEWS_RELEASES_XML}" PARENT_SCOPE)
   # The file's structure, line by line: its releases and their fields, for
   # what AppStream lets pass (a field missing or twice, a key of another
   # name) and for naming lines.
@@ -297,25 +289,9 @@ function(_news_bullets var version first width)
   set(${var} "${out}" PARENT_SCOPE)
 endfunction()
 
-# As appstreamcli news-to-metainfo converts a description: several notes a
-# list, a single one a paragraph.
+# The <releases> of the listing: appstreamcli's own, read by read_news.
 function(news_metainfo var)
-  set(out "")
-  foreach(version IN LISTS NEWS_VERSIONS)
-    string(APPEND out "    <release version=\"${version}\" date=\"${NEWS_DATE_${version}}\">\n")
-    string(APPEND out "      <description>\n")
-    set(notes "${NEWS_NOTES_${version}}")
-    xml_text(notes "${notes}")
-    if(notes MATCHES "\n")
-      string(REPLACE "\n" "</li>\n          <li>" notes "${notes}")
-      string(APPEND out "        <ul>\n          <li>${notes}</li>\n        </ul>\n")
-    else()
-      string(APPEND out "        <p>${notes}</p>\n")
-    endif()
-    string(APPEND out "      </description>\n    </release>\n")
-  endforeach()
-  string(REGEX REPLACE "\n$" "" out "${out}")
-  set(${var} "${out}" PARENT_SCOPE)
+  set(${var} "${NEWS_RELEASES_XML}" PARENT_SCOPE)
 endfunction()
 
 # One entry a release, as dpkg-parsechangelog reads it. The file gives days:
@@ -323,8 +299,6 @@ endfunction()
 # same day a minute after the one before, so that a same-day hotfix is newer
 # than the release it mends, as Debian requires.
 function(news_debian_changelog var package maintainer)
-  set(weekdays Thu Fri Sat Sun Mon Tue Wed)
-  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
   set(oldest_first ${NEWS_VERSIONS})
   list(REVERSE oldest_first)
   set(day_before "")
@@ -334,17 +308,7 @@ function(news_debian_changelog var package maintainer)
     else()
       set(minute 0)
     endif()
-    math(EXPR hour "${minute} / 60")
-    math(EXPR minute_of_hour "${minute} % 60")
-    string(LENGTH "${hour}" digits)
-    if(digits EQUAL 1)
-      set(hour 0${hour})
-    endif()
-    string(LENGTH "${minute_of_hour}" digits)
-    if(digits EQUAL 1)
-      set(minute_of_hour 0${minute_of_hour})
-    endif()
-    set(time_${version} "${hour}:${minute_of_hour}:00")
+    math(EXPR seconds_${version} "${NEWS_DAYS_${version}} * 86400 + ${minute} * 60")
     set(day_before "${NEWS_DATE_${version}}")
   endforeach()
   set(out "")
@@ -354,14 +318,9 @@ function(news_debian_changelog var package maintainer)
     endif()
     _news_bullets(bullets ${version} "  * " 80)
     string(APPEND out "${package} (${version}-1) unstable; urgency=medium\n\n${bullets}")
-    string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" ymd "${NEWS_DATE_${version}}")
-    set(year ${CMAKE_MATCH_1})
-    set(day ${CMAKE_MATCH_3})
-    math(EXPR month "${CMAKE_MATCH_2} - 1")
-    list(GET months ${month} month)
-    math(EXPR weekday "((${NEWS_DAYS_${version}} % 7) + 7) % 7")
-    list(GET weekdays ${weekday} weekday)
-    string(APPEND out "\n -- ${maintainer}  ${weekday}, ${day} ${month} ${year} ${time_${version}} +0000\n")
+    # The date as Debian's changelogs write it (RFC 5322), by GNU date.
+    _news_date_tool(stamp "@${seconds_${version}}" -R)
+    string(APPEND out "\n -- ${maintainer}  ${stamp}\n")
   endforeach()
   set(${var} "${out}" PARENT_SCOPE)
 endfunction()

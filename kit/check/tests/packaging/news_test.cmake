@@ -41,7 +41,7 @@ stops(releases_oldest_first "${older}---\nVersion: 0.2.0\nDate: 2027-01-15\nDesc
 stops(an_older_release_dated_later "---\nVersion: 0.2.0\nDate: 2026-12-01\nDescription:\n- Next.\n${older}"
       "NEWS:8: the release 0.1.0 is dated 2026-12-22, after 0.2.0's 2026-12-01")
 stops(a_day_the_month_lacks "---\nVersion: 0.2.0\nDate: 2027-02-29\nDescription:\n- Next.\n"
-      "NEWS:3: the date \"2027-02-29\" has no day 29 in its month")
+      "NEWS:3: the date \"2027-02-29\" is no day of the calendar")
 stops(a_date_in_another_form "---\nVersion: 0.2.0\nDate: 15 January 2027\nDescription:\n- Next.\n"
       "NEWS:3: the date \"15 January 2027\" is not written YYYY-MM-DD")
 stops(a_release_without_a_date "---\nVersion: 0.2.0\nDescription:\n- Next.\n"
@@ -79,10 +79,8 @@ file(WRITE ${component} "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<component>
 execute_process(COMMAND ${APPSTREAMCLI} news-to-metainfo --format yaml ${news} ${component} ${WORK}/theirs.xml
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 file(READ ${WORK}/theirs.xml theirs)
-# Theirs says what is stable and the time of day, which the file does not.
-string(REGEX MATCH "    <release .*</release>" theirs "${theirs}")
-string(REPLACE " type=\"stable\"" "" theirs "${theirs}")
-string(REGEX REPLACE "date=\"([0-9-]+)T00:00:00Z\"" "date=\"\\1\"" theirs "${theirs}")
+# The listing's releases are appstreamcli's, as it puts them into a component.
+string(REGEX MATCH "  <releases>.*</releases>" theirs "${theirs}")
 if(NOT status EQUAL 0 OR NOT ours STREQUAL theirs)
   string(APPEND failures "the AppStream releases: ours\n${ours}\nappstreamcli news-to-metainfo's "
                          "(exit ${status})\n${theirs}${output}\n")

@@ -221,7 +221,8 @@ TEST_P(Package, ChangelogListingAndManualPageTellEveryReleaseAsTheNotesFileHasIt
     // The AppStream listing: a release element each, newest first, with the
     // newest one's notes as its description.
     const std::string metainfo = readFile(root / "usr/share/metainfo" / (componentId + ".metainfo.xml"));
-    const std::regex release(R"re(<release version="([^"]*)" date="([^"]*)">)re");
+    // As appstreamcli writes them: <release type="stable" version="0.1.0" date="2026-12-22T00:00:00Z">.
+    const std::regex release(R"re(<release [^>]*version="([^"]*)" date="([0-9-]+)(T[^"]*)?">)re");
     std::vector<std::string> listed;
     for (std::sregex_iterator m(metainfo.begin(), metainfo.end(), release), end; m != end; ++m) {
         listed.push_back((*m)[1].str() + " " + (*m)[2].str());
