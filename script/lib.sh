@@ -26,14 +26,16 @@ identity() {
   echo "${line#*=}"
 }
 
-# The rows of a table of the project's (kit/ship/cmake/architectures.txt, read here
-# without cmake, which script/bootstrap may be about to install): a row a
+# The rows of a table of the project's (kit/ship/cmake/architectures.txt),
+# the one reader of the tables, which the build calls too (kit/ship/cmake/Rows.cmake);
+# here without cmake, which script/bootstrap may be about to install: a row a
 # line, "|" between fields, "#" comments; printed a line each, "field|field|...",
 # spaces around the fields trimmed. A row without one non-empty field for
 # each one named fails, naming its line.
-#   table_rows FILE "first | second | ..."    FILE relative to the project's root
+#   table_rows FILE "first | second | ..."    FILE relative to the project's root, or absolute
 table_rows() {
-  local file=$1 fields=$2 number=0 line row bars
+  local file=$1 fields=$2 number=0 line row bars path=$1
+  [[ $file == /* ]] || path=$(dirname "${BASH_SOURCE[0]}")/../$file
   bars=${fields//[^|]/}
   while IFS= read -r line; do
     number=$((number + 1))
@@ -44,7 +46,7 @@ table_rows() {
       return 1
     fi
     echo "$row"
-  done <"$(dirname "${BASH_SOURCE[0]}")/../$file"
+  done <"$path"
 }
 
 # The cross builds' architectures, a line each: "name|triplet|multiarch|qemu|machine|systems".
@@ -72,12 +74,35 @@ architecture() {
   return 1
 }
 
-# The Debian packages of the display servers that TIER needs (run or test),
-# from kit/check/harness/display_servers.txt.
+# The display servers' rows (kit/check/harness/display_servers.txt, or FILE),
+# as table_rows prints them, for the scripts and the build
+# (kit/ship/cmake/DisplayServers.cmake); a row whose programs and packages do not
+# pair up, or of another tier than run or test, fails, naming it.
+#   display_server_rows [FILE]
+display_server_rows() {
+  local file=${1:-kit/check/harness/display_servers.txt} rows name class programs packages tier
+  rows=$(table_rows "$file" "name | class | programs | Debian packages | tier") || return 1
+  while IFS='|' read -r name class programs packages tier; do
+    read -ra programs <<<"$programs"
+    read -ra packages <<<"$packages"
+    if [[ ${#programs[@]} -ne ${#packages[@]} ]]; then
+      echo "$file: the display server $name's programs (${programs[*]}) and Debian packages (${packages[*]})" \
+        "do not pair up, a package for each program (several joined by +)" >&2
+      return 1
+    fi
+    if [[ $tier != run && $tier != test ]]; then
+      echo "$file: the display server $name is needed by the tier \"$tier\", not run or test" >&2
+      return 1
+    fi
+  done <<<"$rows"
+  echo "$rows"
+}
+
+# The Debian packages of the display servers that TIER needs (run or test).
 #   display_server_packages TIER
 display_server_packages() {
   local rows name class programs packages tier
-  rows=$(table_rows kit/check/harness/display_servers.txt "name | class | programs | Debian packages | tier") || return 1
+  rows=$(display_server_rows) || return 1
   while IFS='|' read -r name class programs packages tier; do
     [[ $tier != "$1" ]] || echo "${packages//+/ }"
   done <<<"$rows"

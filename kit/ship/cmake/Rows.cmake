@@ -19,30 +19,29 @@ function(row_fields row)
 endfunction()
 
 # A table in a file of its own, a row a line, "|" between fields, spaces
-# around them, "#" comments and blank lines: its rows as above.
+# around them, "#" comments and blank lines: its rows as above, read by the
+# project's one reader of its tables, script/lib.sh's table_rows (or another
+# of its readers, FUNCTION, given the file).
 #   table_rows(OUT FILE "first | second | ...")
+#   lib_rows(OUT FUNCTION FILE)
 # A row without one non-empty field for each one named stops configuring,
 # naming FILE's line.
-function(table_rows out file fields)
-  string(REGEX MATCHALL "\\|" bars "${fields}")
-  list(LENGTH bars wanted)
-  math(EXPR count "${wanted} + 1")
-  file(STRINGS ${file} lines)
+get_filename_component(ROWS_LIB_SH ${CMAKE_CURRENT_LIST_DIR}/../../../script/lib.sh ABSOLUTE)
+function(lib_rows out function file)
+  execute_process(COMMAND bash -c "source \"$0\" && \"$@\"" ${ROWS_LIB_SH} ${function} ${file} ${ARGN}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE lines ERROR_VARIABLE said
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${said}")
+  endif()
   set(rows "")
-  set(number 0)
-  foreach(line IN LISTS lines)
-    math(EXPR number "${number} + 1")
-    if(line MATCHES "^[ \t]*(#|$)")
-      continue()
-    endif()
-    string(REGEX REPLACE "[ \t]*\\|[ \t]*" "|" row "${line}")
-    string(STRIP "${row}" row)
-    string(REGEX MATCHALL "\\|" bars "${row}")
-    list(LENGTH bars bars)
-    if(NOT bars EQUAL wanted OR row MATCHES "(^|\\|)(\\||$)")
-      message(FATAL_ERROR "${file}:${number}: a row of ${count} fields (${fields}), not \"${line}\"")
-    endif()
-    list(APPEND rows "${row}")
-  endforeach()
+  if(NOT lines STREQUAL "")
+    string(REPLACE "\n" ";" rows "${lines}")
+  endif()
+  set(${out} "${rows}" PARENT_SCOPE)
+endfunction()
+
+function(table_rows out file fields)
+  lib_rows(rows table_rows ${file} "${fields}")
   set(${out} "${rows}" PARENT_SCOPE)
 endfunction()

@@ -5,8 +5,8 @@
 # two values, each in a small project configured in WORK; script/lib.sh's
 # artifact on a step whose artifact is missing, and quietly on a failing step;
 # and the readers of the tables, kit/ship/cmake/architectures.txt,
-# kit/check/harness/display_servers.txt and kit/ship/packaging/artifacts.txt, in CMake and in
-# script/lib.sh, on a row without its fields, a name without a row, a
+# kit/check/harness/display_servers.txt and kit/ship/packaging/artifacts.txt, as the build and
+# the scripts read them, through script/lib.sh's one reader, on a row without its fields, a name without a row, a
 # display server's programs without a package each or with no tier, and an
 # artifact for each architecture; the check of main.cpp's texts on Latin-1's
 # letters and on a file that is not UTF-8.
@@ -187,7 +187,7 @@ outcome "Artifacts.cmake on its rows" pass "out/$name-$version.zip out-x86/${nam
 tables no_artifact "$row" "$server" 'include(Artifacts)
 artifact_file(none deb-vax)'
 outcome "Artifacts.cmake on a name without a row" fail \
-  "No artifact deb-vax in $work/no_artifact/kit/ship/packaging/artifacts.txt: its artifacts are zip deb-x86." configure no_artifact
+  "no artifact deb-vax in kit/ship/packaging/artifacts.txt: its artifacts are zip deb-x86" configure no_artifact
 outcome "lib.sh's artifacts on its rows" pass \
   "zip|script/zip|out/$name-$version.zip|Anywhere: \`$name-$version.zip\`. deb-x86|script/cross x86|out-x86/${name}_${version}_x86.deb|PCs, 32-bit & more: \`${name}_${version}_x86.deb\`." \
   in_table artifacts artifacts
@@ -198,12 +198,13 @@ line="zip | script/zip | out/@NAME@.zip"
 tables short "$row" "$server" 'include(Artifacts)
 artifact_file(zip zip)' "$line"
 outcome "Artifacts.cmake on a row with a field too few" fail \
-  "$work/short/kit/ship/packaging/artifacts.txt:3: a row of 4 fields (name | made by | file | release notes' line), not \"$line\"" \
+  "kit/ship/packaging/artifacts.txt:3: a row of 4 fields (name | made by | file | release notes' line), not \"$line\"" \
   configure short
 outcome "lib.sh's artifacts on a row with a field too few" fail \
   "kit/ship/packaging/artifacts.txt:3: a row of 4 fields (name | made by | file | release notes' line), not \"$line\"" \
   in_table short 'artifacts; echo still running'
-# A display server's faults: the table's shape, read by both, and what only CMake checks.
+# A display server's faults, the table's shape and its rows' own, as the
+# build and the scripts read them, through the one reader.
 fields="name | class | programs | Debian packages | tier"
 line="nested | Xnested | Xnest | xnest"
 tables short "$row" "$line" "$read_servers"
@@ -220,6 +221,12 @@ tables tier "$row" "nested | Xnested | Xnest | xnest | tests" "$read_servers"
 outcome "DisplayServers.cmake on a tier that is none" fail \
   "$work/tier/kit/check/harness/display_servers.txt: the display server nested is needed by the tier \"tests\", not run or test" \
   configure tier
+outcome "lib.sh's display_server_packages on programs without a package each" fail \
+  "kit/check/harness/display_servers.txt: the display server nested's programs (Xnest Xephyr) and Debian packages (xnest) do not pair up" \
+  in_table unpaired 'display_server_packages test; echo still running'
+outcome "lib.sh's display_server_packages on a tier that is none" fail \
+  "kit/check/harness/display_servers.txt: the display server nested is needed by the tier \"tests\", not run or test" \
+  in_table tier 'display_server_packages test; echo still running'
 
 # The check of main.cpp's texts (kit/ship/cmake/Latin1Text.cmake): Latin-1's letters
 # in UTF-8 pass; a file saved in Latin-1 itself is not UTF-8, and is refused.
