@@ -19,11 +19,12 @@
 #                         on releases out of order, undated or without notes;
 #                         sets NEWS_VERSIONS (newest first),
 #                         NEWS_DATE_<version>, NEWS_DAYS_<version> (since
-#                         1970) and NEWS_NOTES_<version> (the notes, one a line)
+#                         1970), NEWS_NOTES_<version> (the notes, one a line)
+#                         and NEWS_RELEASES_XML, the listing's <releases> as
+#                         appstreamcli writes them
 #   check_news_version(FILE IDENTITY VERSION)
 #                         stops unless NEWS' newest release is VERSION, the
 #                         identity's
-#   news_metainfo(VAR)    the AppStream <releases>, as appstreamcli writes them
 #   news_debian_changelog(VAR PACKAGE MAINTAINER)
 #   news_release_notes(VAR TITLE): the newest release's notes in Markdown
 #   news_text(VAR)        the newest release's notes as plain text, a line
@@ -268,14 +269,6 @@ function(check_news_version file identity version)
   endif()
 endfunction()
 
-# TEXT as XML character data.
-function(xml_text var text)
-  string(REPLACE "&" "&amp;" text "${text}")
-  string(REPLACE "<" "&lt;" text "${text}")
-  string(REPLACE ">" "&gt;" text "${text}")
-  set(${var} "${text}" PARENT_SCOPE)
-endfunction()
-
 # The notes of VERSION, a bullet each, begun with FIRST ("- ", "  * ") and
 # wrapped at WIDTH columns, continued under the bullet's text.
 function(_news_bullets var version first width)
@@ -287,11 +280,6 @@ function(_news_bullets var version first width)
     string(APPEND out "${wrapped}\n")
   endwhile()
   set(${var} "${out}" PARENT_SCOPE)
-endfunction()
-
-# The <releases> of the listing: appstreamcli's own, read by read_news.
-function(news_metainfo var)
-  set(${var} "${NEWS_RELEASES_XML}" PARENT_SCOPE)
 endfunction()
 
 # One entry a release, as dpkg-parsechangelog reads it. The file gives days:

@@ -73,7 +73,7 @@ endif()
 
 include(${SOURCE}/kit/ship/cmake/News.cmake)
 read_news(${news})
-news_metainfo(ours)
+set(ours "${NEWS_RELEASES_XML}")
 set(component ${WORK}/component.metainfo.xml)
 file(WRITE ${component} "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<component>\n  <id>org.example.test</id>\n</component>\n")
 execute_process(COMMAND ${APPSTREAMCLI} news-to-metainfo --format yaml ${news} ${component} ${WORK}/theirs.xml
