@@ -6,6 +6,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +42,37 @@ DisplayRange displayRange()
                                     "from 1 to 32767 (such as 100-199)");
     }
     return range;
+}
+
+DisplayClaim DisplayClaim::of(int n)
+{
+    DisplayClaim claim;
+    // Read-only, so that a file another user made serves as well.
+    const std::string path = "/tmp/.harness-display-" + std::to_string(n) + ".lock";
+    claim.fd_ = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (claim.fd_ < 0) {
+        throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+    }
+    if (flock(claim.fd_, LOCK_EX | LOCK_NB) != 0) {
+        close(claim.fd_);
+        claim.fd_ = -1;
+    }
+    return claim;
+}
+
+DisplayClaim::DisplayClaim(DisplayClaim&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+DisplayClaim& DisplayClaim::operator=(DisplayClaim&& other) noexcept
+{
+    std::swap(fd_, other.fd_);
+    return *this;
+}
+
+DisplayClaim::~DisplayClaim()
+{
+    if (fd_ >= 0) {
+        close(fd_);
+    }
 }
 
 namespace {
@@ -107,7 +139,7 @@ pid_t startOn(std::vector<std::string> command, int n)
 
 }  // namespace
 
-pid_t startXServer(std::vector<std::string> command, std::string& display)
+pid_t startXServer(std::vector<std::string> command, std::string& display, DisplayClaim& claim)
 {
     const DisplayRange range = displayRange();
     const int count = range.last - range.first + 1;
@@ -122,9 +154,14 @@ pid_t startXServer(std::vector<std::string> command, std::string& display)
         if (held.count(n) != 0) {
             continue;
         }
+        DisplayClaim mine = DisplayClaim::of(n);
+        if (!mine.held()) {
+            continue;  // another server of the harness's is starting or running on it
+        }
         const pid_t pid = startOn(command, n);
         if (pid > 0) {
             display = ":" + std::to_string(n);
+            claim = std::move(mine);
             return pid;
         }
         // Ended on a number another server took meanwhile, it tries the next;
@@ -145,7 +182,7 @@ XServerProcess::XServerProcess(std::vector<std::string> command)
 
 void XServerProcess::start(std::vector<std::string> command)
 {
-    pid_ = startXServer(std::move(command), display_);
+    pid_ = startXServer(std::move(command), display_, claim_);
 }
 
 XServerProcess::~XServerProcess()
@@ -156,11 +193,13 @@ XServerProcess::~XServerProcess()
 void XServerProcess::end()
 {
     endAndWait(pid_);
+    claim_ = DisplayClaim();
 }
 
 void XServerProcess::kill()
 {
     killAndWait(pid_);
+    claim_ = DisplayClaim();
 }
 
 XServerLook lookOf(Display* dpy)

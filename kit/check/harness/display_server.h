@@ -50,6 +50,27 @@ public:
 
 // An X server that is one process of the harness's, on a display it picked,
 // with no window manager (Xvfb, Xtigervnc, Xorg): ended when this goes.
+// A display number this process holds while an X server of its own starts
+// and runs on it: an flock on a file per number in /tmp, which no other
+// thread or process gets meanwhile. A server started with -displayfd writes
+// no lock file of its own, and two started on one number at once may both
+// report it ready.
+class DisplayClaim {
+public:
+    DisplayClaim() = default;
+    ~DisplayClaim();
+    DisplayClaim(DisplayClaim&& other) noexcept;
+    DisplayClaim& operator=(DisplayClaim&& other) noexcept;
+    DisplayClaim(const DisplayClaim&) = delete;
+    DisplayClaim& operator=(const DisplayClaim&) = delete;
+    // Display N, held, or an empty claim when another holds it.
+    static DisplayClaim of(int n);
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
 class XServerProcess : public DisplayServer {
 public:
     ~XServerProcess() override;
@@ -70,6 +91,7 @@ protected:
 private:
     pid_t pid_ = -1;
     std::string display_;
+    DisplayClaim claim_;  // released once the server has ended
 };
 
 // The X display numbers the harness's servers take: FIRST-LAST from
@@ -85,8 +107,9 @@ DisplayRange displayRange();
 // Starts an X server on a free number of the range that writes its display
 // number to a descriptor when it is ready (-displayfd, which Xvfb, Xtigervnc
 // and Xorg take), trying the next number when another server takes one
-// first; sets display to ":N". Throws, naming the server, when it does not
-// get ready within 10 s, or when the range has no free number.
-pid_t startXServer(std::vector<std::string> command, std::string& display);
+// first; sets display to ":N" and claim to its claim, to hold while the
+// server runs. Throws, naming the server, when it does not get ready within
+// 10 s, or when the range has no free number.
+pid_t startXServer(std::vector<std::string> command, std::string& display, DisplayClaim& claim);
 
 }  // namespace harness

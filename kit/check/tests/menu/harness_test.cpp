@@ -380,6 +380,22 @@ TEST(DisplayRange, ServersStartedAtOnceEachGetANumber)
     EXPECT_EQ(displays.size(), 6U) << "6 servers in " << range << " took " << displays.size() << " numbers";
 }
 
+// A number that another of the harness's servers has claimed, as one still
+// starting has, is passed over though no server listens on it yet: two
+// servers started on one number at once may both report it ready.
+TEST(DisplayRange, ANumberAnotherServerHasClaimedIsPassedOver)
+{
+    const int first = 1000 + static_cast<int>((getpid() + 5000) % 30000);
+    const ScopedVariable given("HARNESS_DISPLAYS", std::to_string(first) + "-" + std::to_string(first + 1));
+    const DisplayClaim other = DisplayClaim::of(first);
+    ASSERT_TRUE(other.held()) << "another process holds :" << first;
+    // From either end of the range: servers start at a random number of it.
+    for (int i = 0; i < 4; ++i) {
+        const auto server = chosenDisplayServer().start();
+        EXPECT_EQ(server->display(), ":" + std::to_string(first + 1)) << "started on the claimed :" << first;
+    }
+}
+
 // The suites run on the row HARNESS_DISPLAY_SERVER names, and refuse a name
 // without a row, naming the rows.
 TEST(ChosenDisplayServer, IsTheRowNamedOrTheFirst)
