@@ -3,20 +3,24 @@
 // web-font (kit/ship/web/font.cpp) from freeglut drawing the font itself.
 #pragma once
 
+#include <cstdint>
+
 namespace web {
 
 // Lit pixels in a row: from `right` columns right of the raster position,
 // `length` of them, `up` rows above the baseline (0 the row just above it).
+// As small as freeglut's fonts allow, as every page carries the tables: a
+// value that does not fit is a narrowing the compiler refuses.
 struct Run {
-    short up;
-    short right;
-    short length;
+    std::int8_t up;
+    std::int8_t right;
+    std::uint8_t length;
 };
 
 struct Glyph {
-    short advance;  // how far the raster position moves, in pixels
-    int firstRun;   // its runs: runs[firstRun] onwards
-    short runCount;
+    std::uint8_t advance;    // how far the raster position moves, in pixels
+    std::uint16_t firstRun;  // its runs: runs[firstRun] onwards
+    std::uint8_t runCount;
 };
 
 struct Font {
