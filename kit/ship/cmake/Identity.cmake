@@ -25,9 +25,10 @@ endif()
 
 # It names the Windows install folder, the Start-menu entry and the
 # installer, whose names cannot hold \ / : * ? " < > | nor end in a dot or
-# a space, and whose script (NSIS) reads a $ as its own; everywhere else it
-# is escaped where it goes (C strings, XML, HTML, desktop entries, troff).
-string(REGEX MATCH "[\\/:*?\"<>|$]|[. ]$" unsafe "${GAME_TITLE}")
+# a space, and whose script (NSIS) reads a $ as its own; CPack takes the
+# Start-menu entry in a list, which a ; splits. Everywhere else it is
+# escaped where it goes (C strings, XML, HTML, desktop entries, troff).
+string(REGEX MATCH "[\\/:*?\"<>|$;]|[. ]$" unsafe "${GAME_TITLE}")
 if(NOT unsafe STREQUAL "")
   if(unsafe STREQUAL " " OR unsafe STREQUAL ".")
     set(unsafe "a trailing \"${unsafe}\"")
@@ -37,7 +38,8 @@ if(NOT unsafe STREQUAL "")
   message(FATAL_ERROR "The title \"${GAME_TITLE}\" (GAME_TITLE in game/Identity.cmake) holds ${unsafe}, which "
                       "the Windows build cannot take: the title names the install folder and the Start-menu entry, "
                       "whose names hold none of \\ / : * ? \" < > | and end in no dot or space, and its installer's "
-                      "script reads a $ as its own. Write the title without them, here and in main.cpp.")
+                      "script reads a $ as its own, and a ; splits its Start-menu entry in two. Write the title without them, "
+                      "here and in main.cpp.")
 endif()
 
 string(REGEX REPLACE "^(The|A|An) " "" GAME_SUMMARY "${GAME_DESCRIPTION}")

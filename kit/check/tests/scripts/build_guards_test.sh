@@ -85,6 +85,11 @@ for row in 'a backslash;Tom\Jerry;"\"' 'a slash;Tom/Jerry;"/"' 'a colon;Game: Me
   outcome "a title with $what" fail "The title \"$title\" (GAME_TITLE in game/Identity.cmake) holds $named, which the Windows build cannot take" \
     configure unsafe
 done
+# A semicolon, which this table's rows are split at.
+titled unsafe "Game; Menu"
+outcome "a title with a semicolon" fail \
+  "The title \"Game; Menu\" (GAME_TITLE in game/Identity.cmake) holds \";\", which the Windows build cannot take" \
+  configure unsafe
 titled latin1 "Étoile de Noël, Åsa's Menú"
 outcome "a title of Latin-1's letters" pass "title=Étoile de Noël, Åsa's Menú" configure latin1
 outcome "a script reading a title of Latin-1's letters" pass "Étoile de Noël, Åsa's Menú" \
