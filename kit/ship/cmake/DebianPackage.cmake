@@ -46,7 +46,17 @@ configure_packaging(desktop-entry.desktop ${GAME_NAME}.desktop)
 configure_packaging(metainfo.xml ${GAME_ID}.metainfo.xml)
 configure_packaging(manual-page.6 ${GAME_NAME}.6)
 configure_packaging(copyright copyright)
-news_debian_changelog(changelog ${GAME_NAME} "${GAME_PUBLISHER} <${GAME_CONTACT}>")
+# The maintainer, as Debian's fields hold an address (RFC 5322): a name with
+# one of its specials, "<" or ";" say, goes in quotes, its own quotes and
+# backslashes escaped.
+set(maintainer "${GAME_PUBLISHER}")
+if(maintainer MATCHES "[]()<>:;@,.\"\\\\[]")
+  string(REPLACE "\\" "\\\\" maintainer "${maintainer}")
+  string(REPLACE "\"" "\\\"" maintainer "${maintainer}")
+  set(maintainer "\"${maintainer}\"")
+endif()
+set(GAME_MAINTAINER "${maintainer} <${GAME_CONTACT}>")
+news_debian_changelog(changelog ${GAME_NAME} "${GAME_MAINTAINER}")
 file(CONFIGURE OUTPUT ${filled}/changelog.Debian CONTENT "${changelog}")
 configure_packaging(lintian-overrides lintian-overrides)
 # The description wrapped at 79 columns, as Debian's tools show it, once
@@ -70,7 +80,7 @@ add_custom_target(compressed-docs ALL DEPENDS ${compressed})
 set(CPACK_GENERATOR DEB)
 # Everything a hand install gets, then the Debian files.
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/" "${CMAKE_BINARY_DIR};${PROJECT_NAME};debian;/")
-set(CPACK_PACKAGE_CONTACT "${GAME_PUBLISHER} <${GAME_CONTACT}>")
+set(CPACK_PACKAGE_CONTACT "${GAME_MAINTAINER}")
 # The package's one-line summary and the text below it, from a file the
 # package test compares the package's Description with. (Given as
 # CPACK_PACKAGE_DESCRIPTION_FILE, cpack would escape its quotes as XML.)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A game named with XML's markup and quotes: in a clone of the work tree whose
 # identity's title holds "&", "'", "%" and a leading dash and its description
-# "&", "<", ">" and quotes, and the
-# description letters beyond ASCII, its publisher "&" and letters beyond
+# "&", "<", ">", quotes and a ";" (which CMake's lists split at), and the
+# description letters beyond ASCII, its publisher "&", "<", ">", ";" and letters beyond
 # ASCII and its homepage a query's "&", the listing (AppStream, --strict) and
 # the desktop entry are valid and show them as written, and the Debian package's
 # summary and the manual page's NAME line are the description without its
@@ -17,13 +17,13 @@ source "$source/kit/check/tests/scripts/clone.sh"
 source "$source/kit/check/tests/scripts/outcome.sh"
 clone_work_tree "$source" "$work/clone"
 title="-Tom & Jerry's Menu, 100%"
-description='A cat & mouse <chase> "menu" : Paramètres du jeu'
-summary='cat & mouse <chase> "menu" : Paramètres du jeu'
-publisher="Robin Ødegård & Zoë's <Games>"
+description='A cat & mouse <chase> "menu" : Paramètres du jeu; à deux'
+summary='cat & mouse <chase> "menu" : Paramètres du jeu; à deux'
+publisher="Robin Ødegård & Zoë's <Games>; Oslo"
 homepage="https://example.org/game?name=menu&lang=fr"
 sed -i "s/^set(GAME_TITLE .*/set(GAME_TITLE \"-Tom \\& Jerry's Menu, 100%\")/;
-  s/^set(GAME_DESCRIPTION .*/set(GAME_DESCRIPTION \"A cat \\& mouse <chase> \\\\\"menu\\\\\" : Paramètres du jeu\")/;
-  s/^set(GAME_PUBLISHER .*/set(GAME_PUBLISHER \"Robin Ødegård \\& Zoë's <Games>\")/;
+  s/^set(GAME_DESCRIPTION .*/set(GAME_DESCRIPTION \"A cat \\& mouse <chase> \\\\\"menu\\\\\" : Paramètres du jeu; à deux\")/;
+  s/^set(GAME_PUBLISHER .*/set(GAME_PUBLISHER \"Robin Ødegård \\& Zoë's <Games>; Oslo\")/;
   s|^set(GAME_HOMEPAGE .*|set(GAME_HOMEPAGE \"https://example.org/game?name=menu\\&lang=fr\")|" \
   "$work/clone/game/Identity.cmake"
 cmake -S "$work/clone" -B "$work/build" -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1 || {
@@ -43,6 +43,17 @@ outcome "the desktop entry is valid" pass "" desktop-file-validate "$work/build/
 outcome "the desktop entry's name is the title" pass "Name=$title" cat "$work/build/$name.desktop"
 outcome "the manual page's NAME line" pass "$name \\- $summary" grep -F -- "$name \\-" "$work/build/$name.6"
 outcome "the manual page as man lays it out" pass "$name - $summary" groff -k -man -Tutf8 -P-cbou "$work/build/$name.6"
+# The package's maintainer and its changelog's, read as Debian's tools read
+# an address (RFC 5322): the name is the publisher's, its markup quoted.
+contact=$(cmake -P "$work/clone/kit/ship/cmake/Identity.cmake" | sed -n 's/^CONTACT=//p')
+# shellcheck disable=SC2317 # called through outcome's "$@"
+address() { python3 -c 'import email.utils, sys; print(" | ".join(email.utils.parseaddr(sys.argv[1])))' "$1"; }
+# shellcheck disable=SC2016 # CMake's ${...}, for CMake to expand
+printf 'include("%s")\nmessage("${CPACK_PACKAGE_CONTACT}")\n' "$work/build/CPackConfig.cmake" >"$work/contact.cmake"
+outcome "the package's maintainer, an address" pass "$publisher | $contact" \
+  address "$(cmake -P "$work/contact.cmake" 2>&1)"
+outcome "the changelog's maintainer, an address" pass "$publisher | $contact" \
+  address "$(dpkg-parsechangelog -l "$work/build/changelog.Debian" -S Maintainer)"
 # CPack's configuration holds it as a CMake string, its quotes escaped.
 outcome "the Debian package's summary" pass "\"${summary//\"/\\\"}\"" \
   grep CPACK_PACKAGE_DESCRIPTION_SUMMARY "$work/build/CPackConfig.cmake"
