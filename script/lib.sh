@@ -61,17 +61,26 @@ architecture_names() {
   cut -d'|' -f1 <<<"$rows"
 }
 
-# Sets triplet, multiarch, qemu, machine and systems from the row of the
-# architecture NAME, or fails naming the architectures there are.
+# The row of the architecture NAME, as architectures prints it, for the
+# scripts and the build (kit/ship/cmake/Architectures.cmake), or fails naming
+# the architectures there are.
+#   architecture_row NAME
+architecture_row() {
+  local rows row
+  rows=$(architectures) || return 1
+  while IFS= read -r row; do
+    [[ ${row%%|*} != "$1" ]] || { echo "$row"; return 0; }
+  done <<<"$rows"
+  echo "no row for the architecture $1 in kit/ship/cmake/architectures.txt: its rows are $(cut -d'|' -f1 <<<"$rows" | paste -sd' ')" >&2
+  return 1
+}
+
+# Sets triplet, multiarch, qemu, machine and systems from that row.
 #   architecture NAME
 architecture() {
-  local rows name
-  rows=$(architectures) || return 1
-  while IFS='|' read -r name triplet multiarch qemu machine systems; do
-    [[ $name != "$1" ]] || return 0
-  done <<<"$rows"
-  echo "no row for the architecture $1 in kit/ship/cmake/architectures.txt: its rows are $(architecture_names | paste -sd' ')" >&2
-  return 1
+  local row
+  row=$(architecture_row "$1") || return 1
+  IFS='|' read -r _ triplet multiarch qemu machine systems <<<"$row"
 }
 
 # The display servers' rows (kit/check/harness/display_servers.txt, or FILE),

@@ -21,14 +21,14 @@ endfunction()
 # A table in a file of its own, a row a line, "|" between fields, spaces
 # around them, "#" comments and blank lines: its rows as above, read by the
 # project's one reader of its tables, script/lib.sh's table_rows (or another
-# of its readers, FUNCTION, given the file).
+# of its readers, FUNCTION, given its arguments).
 #   table_rows(OUT FILE "first | second | ...")
-#   lib_rows(OUT FUNCTION FILE)
+#   lib_rows(OUT FUNCTION [ARG...])
 # A row without one non-empty field for each one named stops configuring,
 # naming FILE's line.
 get_filename_component(ROWS_LIB_SH ${CMAKE_CURRENT_LIST_DIR}/../../../script/lib.sh ABSOLUTE)
-function(lib_rows out function file)
-  execute_process(COMMAND bash -c "source \"$0\" && \"$@\"" ${ROWS_LIB_SH} ${function} ${file} ${ARGN}
+function(lib_rows out function)
+  execute_process(COMMAND bash -c "source \"$0\" && \"$@\"" ${ROWS_LIB_SH} ${function} ${ARGN}
                   RESULT_VARIABLE status OUTPUT_VARIABLE lines ERROR_VARIABLE said
                   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
   if(NOT status EQUAL 0)

@@ -57,4 +57,4 @@ cross_architectures(names)
 list(JOIN names " " names)
 list(APPEND cross_configure_rows
      "cross_build_naming_no_architecture|fails|-DBUILD_TESTING=OFF \"-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/kit/ship/cmake/Cross.cmake\"|CROSS_ARCHITECTURE is not set: name one of kit/ship/cmake/architectures.txt (${names})"
-     "cross_build_for_an_architecture_without_a_row|fails|-DBUILD_TESTING=OFF \"-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/kit/ship/cmake/Cross.cmake\" -DCROSS_ARCHITECTURE=vax|No row for the architecture vax in ${ARCHITECTURES_TABLE}: its rows are ${names}.")
+     "cross_build_for_an_architecture_without_a_row|fails|-DBUILD_TESTING=OFF \"-DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/kit/ship/cmake/Cross.cmake\" -DCROSS_ARCHITECTURE=vax|no row for the architecture vax in kit/ship/cmake/architectures.txt: its rows are ${names}")

@@ -159,7 +159,7 @@ fields_seen="i686-linux-gnu/i386-linux-gnu/qemu-i386-static/Intel 80386/PCs, 32-
 outcome "Architectures.cmake on a row" pass "$fields_seen" \
   configure good
 outcome "Architectures.cmake on a name without a row" fail \
-  "No row for the architecture vax in $work/unknown/kit/ship/cmake/architectures.txt: its rows are x86." configure unknown
+  "no row for the architecture vax in kit/ship/cmake/architectures.txt: its rows are x86" configure unknown
 # shellcheck disable=SC2016 # expanded by the shell in_table starts
 outcome "lib.sh's architecture on a row" pass "$fields_seen" \
   in_table good 'architecture x86; echo "$triplet/$multiarch/$qemu/$machine/$systems"'
@@ -175,7 +175,7 @@ for fault in "a field too few|${row% |*}" "an empty field|${row/qemu-i386-static
   tables short "$line" "$server" 'include(Architectures)
 cross_architectures(names)'
   outcome "Architectures.cmake on a row with $what" fail \
-    "$work/short/kit/ship/cmake/architectures.txt:3: a row of 6 fields (name | triplet | multiarch | qemu | ELF machine | systems), not \"$line\"" \
+    "kit/ship/cmake/architectures.txt:3: a row of 6 fields (name | triplet | multiarch | qemu | ELF machine | systems), not \"$line\"" \
     configure short
   outcome "lib.sh's architectures on a row with $what" fail \
     "kit/ship/cmake/architectures.txt:3: a row of 6 fields (name | triplet | multiarch | qemu | ELF machine | systems), not \"$line\"" \
