@@ -48,8 +48,6 @@ public:
     virtual milliseconds firstWindowTimeout() const { return defaultTimeout; }
 };
 
-// An X server that is one process of the harness's, on a display it picked,
-// with no window manager (Xvfb, Xtigervnc, Xorg): ended when this goes.
 // A display number this process holds while an X server of its own starts
 // and runs on it: an flock on a file per number in /tmp, which no other
 // thread or process gets meanwhile. A server started with -displayfd writes
@@ -71,6 +69,8 @@ private:
     int fd_ = -1;
 };
 
+// An X server that is one process of the harness's, on a display it picked,
+// with no window manager (Xvfb, Xtigervnc, Xorg): ended when this goes.
 class XServerProcess : public DisplayServer {
 public:
     ~XServerProcess() override;

@@ -30,8 +30,10 @@ cmake -S "$work/clone" -B "$work/build" -DBUILD_TESTING=OFF >"$work/configure.lo
   cat "$work/configure.log"
   exit 1
 }
-name=$(cmake -P "$work/clone/kit/ship/cmake/Identity.cmake" | sed -n 's/^NAME=//p')
-id=$(cmake -P "$work/clone/kit/ship/cmake/Identity.cmake" | sed -n 's/^ID=//p')
+identity=$(cmake -P "$work/clone/kit/ship/cmake/Identity.cmake")
+name=$(sed -n 's/^NAME=//p' <<<"$identity")
+id=$(sed -n 's/^ID=//p' <<<"$identity")
+contact=$(sed -n 's/^CONTACT=//p' <<<"$identity")
 metainfo=$work/build/$id.metainfo.xml
 outcome "the listing is valid" pass "Validation was successful" appstreamcli validate --no-net --strict "$metainfo"
 outcome "the listing's name, summary, developer and homepage as written" pass \
@@ -45,7 +47,6 @@ outcome "the manual page's NAME line" pass "$name \\- $summary" grep -F -- "$nam
 outcome "the manual page as man lays it out" pass "$name - $summary" groff -k -man -Tutf8 -P-cbou "$work/build/$name.6"
 # The package's maintainer and its changelog's, read as Debian's tools read
 # an address (RFC 5322): the name is the publisher's, its markup quoted.
-contact=$(cmake -P "$work/clone/kit/ship/cmake/Identity.cmake" | sed -n 's/^CONTACT=//p')
 # shellcheck disable=SC2317 # called through outcome's "$@"
 address() { python3 -c 'import email.utils, sys; print(" | ".join(email.utils.parseaddr(sys.argv[1])))' "$1"; }
 # shellcheck disable=SC2016 # CMake's ${...}, for CMake to expand

@@ -3,9 +3,9 @@
 
 Each C++, CMake or shell block of the section whose first line names a file
 of the tree and where the block goes is an edit of that file:
-  // main.cpp, in main(), after the line with glutDisplayFunc(display);
+  // game/main.cpp, in main(), after the line with glutDisplayFunc(display);
   // game/screens/menu.h, before the line with // The menu, currentScreen 0.
-  // main.cpp, in main(), in place of the line with glutCreateWindow(
+  // game/main.cpp, in main(), in place of the line with glutCreateWindow(
   # game/Identity.cmake, each line in place of the one setting its variable
   # README.md, in place of the line with ./build/
 The text after "the line with " is found in exactly one line of the file.
